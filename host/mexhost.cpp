@@ -68,6 +68,7 @@ void setsparse(mxArray *a, bool sparse) { detail::setsparse(a, sparse); }
 
 std::vector<cplx> values(const mxArray *a)
 {
+    if (mxGetClassID(a) != mxDOUBLE_CLASS) return {};
     std::size_t n = mxGetNumberOfElements(a);
     const double *re = mxGetPr(a), *im = mxGetPi(a);
     std::vector<cplx> v(n);

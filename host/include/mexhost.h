@@ -54,7 +54,8 @@ array shapedarray(mxClassID classid, int rows, int cols, bool complex);
 // Mark an array as sparse (the stand-in keeps dense storage all the same).
 void setsparse(mxArray *a, bool sparse);
 
-// Values of a double array (imaginary parts zero when it is real).
+// Values of a double array (imaginary parts zero when it is real); none for
+// arrays of other classes.
 std::vector<cplx> values(const mxArray *a);
 int rows(const mxArray *a);
 int cols(const mxArray *a);
