@@ -33,7 +33,7 @@ function run_table (a0, a1, cases)
 end
 
 function scalars (a0, a1)
-  range = 'must be a finite integer within the 32-bit range';
+  range = 'must be finite and round to a 32-bit integer';
   run_table (a0, a1, {
     0, 2, -1,           'n1 must not be negative'
     0, 2, -0.5,         'n1 must not be negative'      % rounds to -1
@@ -71,7 +71,7 @@ function unreadable (a0, a1)
   values = {[], zeros(0, 3), 'a', {2}, struct('n', 2), sparse(2), @sin};
   for s = 1:numel (slots)
     for v = values
-      cases(end+1, :) = {1, slots(s), v{1}, [names{s} ' must be a numeric or logical scalar']};
+      cases(end+1, :) = {1, slots(s), v{1}, [names{s} ' must be a full, non-empty numeric or logical scalar']};
     end
   end
   run_table (a0, a1, cases);
@@ -94,8 +94,8 @@ function arrays (a0, a1)
     end
   end
   % A dimension beyond 32-bit indexing (an empty array need not be big).
-  cases(end+1, :) = {1, 6, complex(zeros(2^31, 0)), 'G has more elements than 32-bit indexing allows'};
-  cases(end+1, :) = {0, 7, complex(zeros(0, 2^31)), 'B has more elements than 32-bit indexing allows'};
+  cases(end+1, :) = {1, 6, complex(zeros(2^31, 0)), 'G has a dimension or element count beyond 32-bit indexing'};
+  cases(end+1, :) = {0, 7, complex(zeros(0, 2^31)), 'B has a dimension or element count beyond 32-bit indexing'};
   run_table (a0, a1, cases);
 end
 
@@ -165,7 +165,7 @@ function order (a0, a1)
   bad = a1; bad{2} = -1; bad{3} = NaN; bad{9} = -1; bad{4} = single(bad{4});
   expect_error (5, bad, 'n1 must not be negative');
   bad{2} = 2;
-  expect_error (5, bad, ['n2 must be a finite integer within the 32-bit range']);
+  expect_error (5, bad, ['n2 must be finite and round to a 32-bit integer']);
   bad{3} = 3;
   expect_error (5, bad, 'n3 must not be negative');
   bad{9} = 2;

@@ -59,7 +59,7 @@ struct scalar {
 scalar readscalar(const mxArray *a, const char *name, char (&text)[256])
 {
     if (!numericorlogical(a) || mxIsSparse(a) || mxGetNumberOfElements(a) == 0)
-        refuse(text, "%s must be a numeric or logical scalar", name);
+        refuse(text, "%s must be a full, non-empty numeric or logical scalar", name);
     // Doubles are read from their storage; other classes by their value.
     const double v = mxGetClassID(a) == mxDOUBLE_CLASS ? mxGetPr(a)[0] : mxGetScalar(a);
     if (!(v > -2147483648.5 && v < 2147483647.5)) return {0, false};
@@ -68,7 +68,7 @@ scalar readscalar(const mxArray *a, const char *name, char (&text)[256])
 
 void checkscalar(scalar s, const char *name, bool count, char (&text)[256])
 {
-    if (!s.fits) refuse(text, "%s must be a finite integer within the 32-bit range", name);
+    if (!s.fits) refuse(text, "%s must be finite and round to a 32-bit integer", name);
     if (count && s.value < 0) refuse(text, "%s must not be negative", name);
 }
 
@@ -77,7 +77,7 @@ void checkarray(const mxArray *a, const char *name, char (&text)[256])
     if (mxGetClassID(a) != mxDOUBLE_CLASS) refuse(text, "%s must be of class double", name);
     if (mxIsSparse(a)) refuse(text, "%s must be a full array, not sparse", name);
     if (!dimsfit(a) || mxGetNumberOfElements(a) > INT32_MAX)
-        refuse(text, "%s has more elements than 32-bit indexing allows", name);
+        refuse(text, "%s has a dimension or element count beyond 32-bit indexing", name);
 }
 
 /* What the routine of one mode needs of x, y, G and B. */

@@ -1,10 +1,9 @@
-% example.m -- selvane on Cauchy-like matrices of a few hundred rows, beside
-% the same Schur complements computed densely in Octave.
+% selvane_example.m -- selvane on Cauchy-like matrices of a few hundred rows,
+% beside the same Schur complements computed densely in Octave.
 %
 % Run from the top of the repository after building selvane.mex:
-%   octave-cli --no-gui --norc --eval "warning('off', 'Octave:shadowed-function'); addpath('src'); addpath('octave'); addpath('build'); example"
-% (scripts/example does exactly that; Octave has an example function of its
-% own, which this script shadows, hence the warning switched off.)
+%   octave-cli --no-gui --norc --eval "addpath('src'); addpath('octave'); addpath('build'); selvane_example"
+% (scripts/example does exactly that.)
 
 rand ('seed', 2024); randn ('seed', 2024);
 
