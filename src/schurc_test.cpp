@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -350,6 +351,115 @@ TEST(Schurc, PivotSearchTiesNaNAndBottomRows)
         }
         EXPECT_EQ(a.xre[3], 3.0);  // bottom rows stay
         EXPECT_EQ(a.xre[4], 6.0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Small-pivot stop after complete steps
+
+// Scaling centre column n1 makes trailing step 0's pivot 1e24 times larger
+// and leaves the later pivots as they were (the carried unit of bottom row 0
+// is no generator entry and keeps the case valid), so step 1 stops.  The
+// outputs then describe the matrix as dense elimination leaves it after the
+// n1+1 steps before, with step 1's interchange made and nothing else.
+TEST(Schurc, StopLeavesEarlierStepsCompleteAndOnlyTheInterchange)
+{
+    const int n1 = 2, n2 = 4, Z = n1 + 1, ncols = 2 * n1 + n2;
+    struct {
+        uint64_t seed;
+        int pivot;
+        int f;  // the row that dense elimination brings up at the stopping step
+    } cases[] = {{4, 1, 4}, {1, 1, 3}, {1, 0, 3}};
+    for (auto &k : cases) {
+        SCOPED_TRACE("seed " + std::to_string(k.seed) + " pivot " + std::to_string(k.pivot));
+        dense::generators in = dense::mode0case({n1, n2, 3, 3, 0, 0, 1.5, k.seed});
+        for (int t = 0; t < in.rB; ++t) in.b(n1, t) *= 1e24;
+        const dense::matrix M = dense::mode0matrix(in, n1, n2);
+        ASSERT_LT(dense::displacementresidual(M, in), 1e-13);
+        const dense::elimination e = dense::eliminate(M, Z, n1, n2, k.pivot != 0, true);
+        ASSERT_EQ(e.chosen[Z], k.f);
+        ASSERT_LT(dense::cabs1(e.a(Z, Z)), 1e-3 * eps * dense::cabs1(e.pivot[n1]));
+
+        dense::split a(in);
+        outcome o = runschurc(a, n1, n2, k.pivot);
+        ASSERT_TRUE(o.call.ok()) << o.call.error;
+        EXPECT_EQ(o.flag, 1.0);
+        expectscratch(o.call, n1, n2, true);
+        const dense::generators out = a.joined();
+
+        for (int i = 0; i < static_cast<int>(in.x.size()); ++i) EXPECT_EQ(out.x[i], in.x[e.row[i]]) << i;
+        EXPECT_EQ(out.y, in.y);
+        for (int i = n1 + n2 + 1; i < n1 + 2 * n2; ++i) EXPECT_TRUE(samerow(out.G, in.G, in.ldG, in.r, i)) << i;
+
+        // Rows still in the elimination, from the generators wherever they
+        // are not carried: a middle row in its own place carries its
+        // diagonal, a moved top row its right-column zero.
+        double worst = 0, scale = 0;
+        for (int i = Z; i < n1 + n2 + 1; ++i)
+            for (int j = Z; j < ncols; ++j) {
+                const int from = e.row[i];
+                if ((from == i && j == i) || (from < n1 && j == n1 + n2 + from)) continue;
+                worst = std::max(worst, std::abs(dense::entry(out, i, j) - e.a(i, j)));
+                scale = std::max(scale, std::abs(e.a(i, j)));
+            }
+        EXPECT_LT(worst, 1e-10 * scale);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// "Null denominator" from every evaluation
+
+// n1 = 1, n2 = 3: position 0 top, 1..3 middle, 4..6 bottom; column 0 left,
+// 1..3 centre, 4 right.  Each case gives column j the node of the row that
+// entered at position `row`, so that exactly one evaluation compares equal
+// nodes, and the columns it changes lie right of every pivot choice made
+// before it.  `done` counts the steps whose updates ran before the error:
+// with the one leading step first, trailing step t updates bottom row 4+t.
+TEST(Schurc, NullDenominatorFromEveryEvaluation)
+{
+    const int n1 = 1, n2 = 3;
+    struct {
+        const char *where;
+        uint64_t seed;
+        int pivot;
+        std::vector<int> chosen;  // pivot rows dense elimination picks, as a precondition
+        int j, row, done;
+    } cases[] = {
+        {"set-up: middle row against the first right column", 1, 0, {}, 4, 2, 0},
+        {"leading pivot column", 1, 0, {}, 0, 3, 0},
+        {"unit pivot row", 1, 0, {}, 2, 0, 0},
+        {"pivot row brought up in the leading step", 20, 1, {1}, 2, 1, 0},
+        {"diagonal of the top row moving down", 20, 1, {1}, 1, 0, 0},
+        {"trailing pivot column, middle row", 1, 0, {}, 1, 2, 1},
+        {"trailing pivot column, bottom row", 1, 0, {}, 2, 4, 2},
+        {"trailing pivot row of a row in its own place", 1, 0, {}, 3, 1, 1},
+        {"pivot row brought up in a trailing step", 1, 1, {0, 3}, 2, 3, 1},
+        {"diagonal of the row moving down in a trailing step", 1, 1, {0, 3}, 3, 1, 1},
+        {"trailing pivot row of a moved row, no interchange", 5, 1, {0, 2, 2}, 3, 1, 2},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.where);
+        dense::generators in = dense::mode0case({n1, n2, 3, 3, 0, 0, 4.0, k.seed});
+        const dense::elimination e = dense::eliminate(dense::mode0matrix(in, n1, n2), n1 + n2, n1, n2, k.pivot);
+        for (size_t s = 0; s < k.chosen.size(); ++s) ASSERT_EQ(e.chosen[s], k.chosen[s]) << "step " << s;
+        dense::split clean(in);
+        ASSERT_TRUE(runschurc(clean, n1, n2, k.pivot).call.ok());
+
+        in.y[k.j] = in.x[k.row];
+        dense::split a(in);
+        outcome o = runschurc(a, n1, n2, k.pivot);
+        EXPECT_EQ(o.call.error, "Null denominator");
+        EXPECT_EQ(o.call.leftblocks, 10);  // the host reclaims the scratch
+        const dense::generators out = a.joined();
+        if (k.done == 0) {
+            EXPECT_EQ(out.x, in.x);
+            EXPECT_EQ(out.G, in.G);
+            EXPECT_EQ(out.B, in.B);
+        } else {
+            EXPECT_NE(out.B, in.B);
+            for (int t = 0; t < n2; ++t)
+                EXPECT_EQ(samerow(out.G, in.G, in.ldG, in.r, n1 + n2 + t), t >= k.done - 1) << "bottom row " << t;
+        }
     }
 }
 
