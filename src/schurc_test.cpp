@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -115,7 +114,8 @@ interchanges whathappened(const dense::elimination &e, int n1)
     for (int s = 0; s < static_cast<int>(e.chosen.size()); ++s) {
         const int f = e.chosen[s];
         const bool moved = row[f] != f;
-        if (f > s) (s < n1 ? (moved ? h.leadingagain : h.leadingfresh) : (moved ? h.trailingagain : h.trailingfresh)) = true;
+        if (f > s && s < n1) (moved ? h.leadingagain : h.leadingfresh) = true;
+        if (f > s && s >= n1) (moved ? h.trailingagain : h.trailingfresh) = true;
         if (f == s && s >= n1 && moved) h.stayedmoved = true;
         std::swap(row[s], row[f]);
     }
