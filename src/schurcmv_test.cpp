@@ -2,6 +2,7 @@
 #include "schur.h"
 
 #include "mexhost.h"
+#include "testing/dense.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,64 @@ TEST(Schurcmv, NodeCoincidencesWhereEntriesAreEvaluated)
         mexhost::callresult r = c.run();
         EXPECT_EQ(r.error, k.raises ? "Null denominator" : "") << k.x0 << k.x1 << k.y0 << k.y1;
         EXPECT_EQ(r.leftblocks, k.raises ? 4 : 0);  // the host reclaims what an error left
+    }
+}
+
+// Rows [from, to) of a generator with ld rows, in columns [0, cols), compared exactly.
+bool samerows(const std::vector<dense::cplx> &a, const std::vector<dense::cplx> &b, int ld, int from, int to,
+              int cols)
+{
+    for (int k = 0; k < cols; ++k)
+        for (int i = from; i < to; ++i)
+            if (a[i + k * ld] != b[i + k * ld]) return false;
+    return true;
+}
+
+// Random valid cases: the output generators describe C22 + C21*C12 as the
+// dense elimination of the -I block gives it, and nothing outside rows n1..
+// of G and B (within their first r columns) changes.
+TEST(Schurcmv, OutputGeneratorsDescribeTheDenseSchurComplement)
+{
+    const dense::mode1shape shapes[] = {
+        // n1 n2 n3  r  rB padG padB seed
+        {3, 4, 5, 2, 2, 0, 0, 1},
+        {5, 3, 2, 4, 6, 2, 3, 2},   // B wider than G, leading dimensions padded
+        {6, 5, 4, 3, 5, 3, 2, 3},
+        {2, 2, 2, 4, 4, 0, 0, 4},
+        {1, 3, 3, 1, 1, 0, 0, 5},   // r = 1: the leading row of G solved from B's
+        {1, 4, 2, 1, 3, 1, 1, 6},
+        {0, 3, 4, 1, 2, 1, 0, 7},   // n1 = 0: nothing to eliminate
+        {4, 0, 3, 3, 3, 0, 1, 8},   // n2 = 0: only B changes
+        {4, 3, 0, 3, 4, 1, 1, 9},   // n3 = 0: only G changes
+    };
+    for (const dense::mode1shape &s : shapes) {
+        SCOPED_TRACE("seed " + std::to_string(s.seed));
+        const dense::generators in = dense::mode1case(s);
+        dense::split a(in);
+        mexhost::callresult r = mexhost::run([&] {
+            schurcmv(s.n1, s.n2, a.xre.data(), a.xim.data(), a.yre.data(), a.yim.data(), a.Gre.data(),
+                     a.Gim.data(), a.Bre.data(), a.Bim.data(), a.dimsG, a.dimsB, s.n3);
+        });
+        ASSERT_TRUE(r.ok()) << r.error;
+        const dense::generators out = a.joined();
+
+        dense::elimination e = dense::eliminate(dense::mode1matrix(in, s.n1, s.n2, s.n3), s.n1, 0, 0, false);
+        EXPECT_LT(dense::relativegap(out, s.n1, s.n1, e.a, s.n1, s.n1, s.n2, s.n3), 1e-10);
+
+        EXPECT_EQ(out.x, in.x);
+        EXPECT_EQ(out.y, in.y);
+        EXPECT_TRUE(samerows(out.G, in.G, in.ldG, 0, s.n1, s.r));
+        EXPECT_TRUE(samerows(out.G, in.G, in.ldG, s.n1 + s.n2, in.ldG, s.r));
+        EXPECT_TRUE(samerows(out.B, in.B, in.ldB, 0, s.n1, s.rB));
+        EXPECT_TRUE(samerows(out.B, in.B, in.ldB, s.n1 + s.n3, in.ldB, s.rB));
+        std::vector<dense::cplx> extra(out.B.begin() + s.r * in.ldB, out.B.end());
+        EXPECT_EQ(extra, std::vector<dense::cplx>(in.B.begin() + s.r * in.ldB, in.B.end()));
+        if (s.n2 == 0) {
+            EXPECT_EQ(out.G, in.G);
+        }
+        if (s.n3 == 0) {
+            EXPECT_EQ(out.B, in.B);
+        }
     }
 }
 
