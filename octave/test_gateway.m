@@ -117,6 +117,21 @@ function extra (a0, a1, r0, r1)
   same (args, r1, 'mode 1 with pivot on');
 end
 
+function replaced (cases, a0, a1, r0, r1)
+  % Each row {input, value, mode}: the good call of that mode with one input
+  % replaced by value must give the same outputs as the good call itself.
+  for c = cases'
+    [i, v, m] = c{:};
+    if (m == 0)
+      args = a0; ref = r0;
+    else
+      args = a1; ref = r1;
+    end
+    args{i} = v;
+    same (args, ref, sprintf ('input %d given as %s %s', i, class (v), mat2str (v)));
+  end
+end
+
 function shapes (a0, a1, r0, r1)
   cases = {
     % input, value, call
@@ -132,16 +147,7 @@ function shapes (a0, a1, r0, r1)
     8, complex(1, 0),       0
     9, complex([2 5], [3 3]), 1
   };
-  for c = cases'
-    [i, v, m] = c{:};
-    if (m == 0)
-      args = a0; ref = r0;
-    else
-      args = a1; ref = r1;
-    end
-    args{i} = v;
-    same (args, ref, sprintf ('input %d given as %s', i, mat2str (v)));
-  end
+  replaced (cases, a0, a1, r0, r1);
 end
 
 function classes (a0, a1, r0, r1)
@@ -160,16 +166,7 @@ function classes (a0, a1, r0, r1)
     9, single(1.5), 1       % rounds to 2
     1, false,       0
   };
-  for c = cases'
-    [i, v, m] = c{:};
-    if (m == 0)
-      args = a0; ref = r0;
-    else
-      args = a1; ref = r1;
-    end
-    args{i} = v;
-    same (args, ref, sprintf ('input %d given as %s %s', i, class (v), mat2str (v)));
-  end
+  replaced (cases, a0, a1, r0, r1);
   % pivot = false is off, like 0.
   args = a0; args{8} = 0; ref = good (args);
   args{8} = false;
