@@ -181,7 +181,7 @@ void resize(spec &s, int rows, int cols)
     const size_t e = elementsize(s.classid);
     spec t = numericarray(s.classid, rows, cols, s.complex);
     t.sparse = s.sparse;
-    if (e != 0)
+    if (e != 0 && s.count() != 0 && t.count() != 0)  // an empty matrix may have a huge dimension
         for (int c = 0; c < std::min(cols, s.cols); ++c)
             for (int r = 0; r < std::min(rows, s.rows); ++r) {
                 const size_t from = (size_t(r) + size_t(c) * s.rows) * e, to = (size_t(r) + size_t(c) * rows) * e;
