@@ -37,6 +37,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -186,6 +187,9 @@ void denserun(benchmark::State &state, int mode, int n, int r)
 // The console report, then a table of dense/selvane for each (mode, n, r).
 class ratioreporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: a report piped to a file stays plain text.
+    ratioreporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
