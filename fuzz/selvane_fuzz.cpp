@@ -125,7 +125,7 @@ size_t elementsize(mxClassID c)
 bool numeric(mxClassID c) { return c >= mxDOUBLE_CLASS && c <= mxUINT64_CLASS; }
 
 // One input array before it is made: class, shape and the bytes of its parts.
-struct spec {
+struct inputarray {
     mxClassID classid = mxDOUBLE_CLASS;
     int rows = 1, cols = 1;
     bool complex = false, sparse = false;
@@ -147,9 +147,9 @@ struct spec {
     }
 };
 
-spec numericarray(mxClassID classid, int rows, int cols, bool complex)
+inputarray numericarray(mxClassID classid, int rows, int cols, bool complex)
 {
-    spec s;
+    inputarray s;
     s.classid = classid;
     s.rows = rows;
     s.cols = cols;
@@ -160,26 +160,26 @@ spec numericarray(mxClassID classid, int rows, int cols, bool complex)
     return s;
 }
 
-spec doublescalar(double v, bool complex = false, double im = 0)
+inputarray doublescalar(double v, bool complex = false, double im = 0)
 {
-    spec s = numericarray(mxDOUBLE_CLASS, 1, 1, complex);
+    inputarray s = numericarray(mxDOUBLE_CLASS, 1, 1, complex);
     s.setdouble(0, {v, im});
     return s;
 }
 
 template <typename T>
-spec typedscalar(mxClassID classid, T v)
+inputarray typedscalar(mxClassID classid, T v)
 {
-    spec s = numericarray(classid, 1, 1, false);
+    inputarray s = numericarray(classid, 1, 1, false);
     std::memcpy(s.re.data(), &v, sizeof v);
     return s;
 }
 
 // Keep the top-left rows x cols of a matrix.
-void resize(spec &s, int rows, int cols)
+void resize(inputarray &s, int rows, int cols)
 {
     const size_t e = elementsize(s.classid);
-    spec t = numericarray(s.classid, rows, cols, s.complex);
+    inputarray t = numericarray(s.classid, rows, cols, s.complex);
     t.sparse = s.sparse;
     if (e != 0 && s.count() != 0 && t.count() != 0)  // an empty matrix may have a huge dimension
         for (int c = 0; c < std::min(cols, s.cols); ++c)
@@ -192,9 +192,9 @@ void resize(spec &s, int rows, int cols)
 }
 
 // Same shape and bytes, another class (bytes cut or zero-padded).
-void reclass(spec &s, mxClassID classid)
+void reclass(inputarray &s, mxClassID classid)
 {
-    spec t = numericarray(classid, s.rows, s.cols, s.complex);
+    inputarray t = numericarray(classid, s.rows, s.cols, s.complex);
     t.sparse = s.sparse;
     std::copy_n(s.re.begin(), std::min(t.re.size(), s.re.size()), t.re.begin());
     if (t.complex) std::copy_n(s.im.begin(), std::min(t.im.size(), s.im.size()), t.im.begin());
@@ -203,13 +203,13 @@ void reclass(spec &s, mxClassID classid)
 
 struct callplan {
     int nlhs = 5;
-    std::vector<spec> inputs;
+    std::vector<inputarray> inputs;
     int mode = -1;  // the mode of the well-formed call it came from, -1 for free-form
 };
 
 // ---------------------------------------------------------------- decoding
 
-spec specialscalar(uint8_t c)
+inputarray specialscalar(uint8_t c)
 {
     switch (c % nspecialscalars) {
     case 0: return doublescalar(qnan);
@@ -247,7 +247,7 @@ int dimension(uint8_t c)
     return c < dimspecial ? c % 9 : table[c % 8];
 }
 
-spec arraycode(reader &in, int position, const std::vector<spec> &before)
+inputarray arraycode(reader &in, int position, const std::vector<inputarray> &before)
 {
     const uint8_t k = in.byte() % 16, flags = in.byte();
     int rows = dimension(in.byte()), cols = dimension(in.byte());
@@ -263,13 +263,13 @@ spec arraycode(reader &in, int position, const std::vector<spec> &before)
     else if (k == structarray) classid = mxSTRUCT_CLASS;
     else if (k == emptycomplex) complex = true, (flags & 4 ? rows : cols) = 0;
     else if (k == scalarkind) {
-        spec s = doublescalar(0, flags & complexflag);
+        inputarray s = doublescalar(0, flags & complexflag);
         s.setdouble(0, value(in));
         return s;
     } else {  // sameas
         const uint8_t j = in.byte();
         if (!before.empty() && position > 0) {
-            spec s = before[j % before.size()];
+            inputarray s = before[j % before.size()];
             if (s.sameas < 0) s.sameas = int(j % before.size());
             return s;
         }
@@ -278,7 +278,7 @@ spec arraycode(reader &in, int position, const std::vector<spec> &before)
     // Arrays with storage stay small; cells and structs carry none here.
     const size_t e = elementsize(classid);
     if (e != 0 && size_t(rows) * size_t(cols) * e > (1u << 16)) rows %= 9, cols %= 9;
-    spec s = numericarray(classid, rows, cols, complex);
+    inputarray s = numericarray(classid, rows, cols, complex);
     s.sparse = (flags & sparseflag) && (classid == mxDOUBLE_CLASS || classid == mxLOGICAL_CLASS);
     if (classid == mxDOUBLE_CLASS) {
         for (size_t i = 0; i < s.count(); ++i) {
@@ -294,14 +294,14 @@ spec arraycode(reader &in, int position, const std::vector<spec> &before)
 }
 
 // A scalar input holding the integer v, given in one of the styles.
-spec scalarin(int v, uint8_t style)
+inputarray scalarin(int v, uint8_t style)
 {
     switch (style) {
     case asint32: return typedscalar<int32_t>(mxINT32_CLASS, v);
     case assingle: return typedscalar<float>(mxSINGLE_CLASS, float(v));
     case withimag: return doublescalar(v, true, 0.75);
     case asvector: {
-        spec s = numericarray(mxDOUBLE_CLASS, 1, 3, false);
+        inputarray s = numericarray(mxDOUBLE_CLASS, 1, 3, false);
         s.setdouble(0, {double(v), 0});
         s.setdouble(1, {99, 0});
         s.setdouble(2, {-7, 0});
@@ -313,7 +313,7 @@ spec scalarin(int v, uint8_t style)
     }
 }
 
-spec pivotin(uint8_t c)
+inputarray pivotin(uint8_t c)
 {
     switch (c % 8) {
     case off: return doublescalar(0);
@@ -329,15 +329,15 @@ spec pivotin(uint8_t c)
 
 // Nodes: x and y on interleaved circles, so that defaults never coincide;
 // copies are resolved once both vectors have their first values.
-void nodes(reader &in, spec &x, spec &y)
+void nodes(reader &in, inputarray &x, inputarray &y)
 {
-    struct copy { spec *to; size_t i; const spec *from; uint8_t at; double shift; };
+    struct copy { inputarray *to; size_t i; const inputarray *from; uint8_t at; double shift; };
     std::vector<copy> copies;
     const size_t nx = x.count(), ny = y.count();
     const double period = 2.0 * double(std::max(nx, ny)) + 2.0;
     for (int v = 0; v < 2; ++v) {
-        spec &s = v == 0 ? x : y;
-        const spec &other = v == 0 ? y : x;
+        inputarray &s = v == 0 ? x : y;
+        const inputarray &other = v == 0 ? y : x;
         for (size_t i = 0; i < s.count(); ++i) {
             const uint8_t c = in.byte();
             if (c < copynode) {
@@ -375,8 +375,8 @@ callplan wellformed(reader &in, int mode)
     const int br = (mode == 0 ? 2 * n1 + n2 : n1 + n3) + ((spare >> 4) & 3);
     const int bc = r + (spare & 3);
 
-    spec x = numericarray(mxDOUBLE_CLASS, lx, 1, true), y = numericarray(mxDOUBLE_CLASS, ly, 1, true);
-    spec G = numericarray(mxDOUBLE_CLASS, gr, r, true), B = numericarray(mxDOUBLE_CLASS, br, bc, true);
+    inputarray x = numericarray(mxDOUBLE_CLASS, lx, 1, true), y = numericarray(mxDOUBLE_CLASS, ly, 1, true);
+    inputarray G = numericarray(mxDOUBLE_CLASS, gr, r, true), B = numericarray(mxDOUBLE_CLASS, br, bc, true);
     nodes(in, x, y);
     std::vector<double> gscale(gr), bscale(br);
     for (double &s : gscale) s = rowscale(in.byte());
@@ -401,7 +401,7 @@ callplan wellformed(reader &in, int mode)
 
 void mutate(reader &in, callplan &p)
 {
-    std::vector<spec> &v = p.inputs;
+    std::vector<inputarray> &v = p.inputs;
     static const int scalars[5] = {0, 1, 2, 7, 8};
     const uint8_t op = in.byte() % nmutations;
     switch (op) {
@@ -409,7 +409,7 @@ void mutate(reader &in, callplan &p)
     case setnrhs: v.resize(in.byte() % 11, doublescalar(0)); break;
     case replace: {
         const size_t i = in.byte() % 10;
-        spec s = arraycode(in, int(i), v);
+        inputarray s = arraycode(in, int(i), v);
         if (i < v.size()) v[i] = std::move(s);
         break;
     }
@@ -431,7 +431,7 @@ void mutate(reader &in, callplan &p)
     }
     case badscalar: {
         const size_t i = scalars[in.byte() % 5];
-        spec s = specialscalar(in.byte());
+        inputarray s = specialscalar(in.byte());
         if (i < v.size()) v[i] = std::move(s);
         break;
     }
@@ -494,7 +494,7 @@ callplan decode(reader &in)
 
 // ---------------------------------------------------------------- running and checking
 
-mexhost::array make(const spec &s)
+mexhost::array make(const inputarray &s)
 {
     mexhost::array a = mexhost::shapedarray(s.classid, s.rows, s.cols, s.complex);
     if (void *re = mxGetPr(a.get())) std::copy(s.re.begin(), s.re.end(), static_cast<uint8_t *>(re));
@@ -677,7 +677,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<mexhost::array> made;
     std::vector<const mxArray *> inputs;
     for (size_t i = 0; i < plan.inputs.size(); ++i) {
-        const spec &s = plan.inputs[i];
+        const inputarray &s = plan.inputs[i];
         if (s.sameas >= 0 && size_t(s.sameas) < i && plan.inputs[s.sameas].sameas < 0) {
             inputs.push_back(inputs[s.sameas]);
         } else {
