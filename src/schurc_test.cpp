@@ -84,6 +84,23 @@ void expectscratch(const mexhost::callresult &r, int n1, int n2, bool released)
     EXPECT_EQ(r.leftblocks, released ? 0 : 10);
 }
 
+// Runs schurc on in and requires exactly the given flag, x, G and B, y
+// unchanged and the ten scratch blocks released.
+void expectexact(const dense::generators &in, int n1, int n2, int pivot, double flag,
+                 const std::vector<cplx> &x, const std::vector<cplx> &G, const std::vector<cplx> &B)
+{
+    dense::split a(in);
+    outcome o = runschurc(a, n1, n2, pivot);
+    ASSERT_TRUE(o.call.ok()) << o.call.error;
+    EXPECT_EQ(o.flag, flag);
+    const dense::generators out = a.joined();
+    EXPECT_EQ(out.x, x);
+    EXPECT_EQ(out.y, in.y);
+    EXPECT_EQ(out.G, G);
+    EXPECT_EQ(out.B, B);
+    expectscratch(o.call, n1, n2, true);
+}
+
 // ---------------------------------------------------------------------------
 // Dense cross-check
 
@@ -222,19 +239,7 @@ TEST(Schurc, OneLeadingAndOneTrailingStepByHand)
         // trailing pivot row and brings its carried right-column entry -1.
         {1, {1, 3, 2}, {1, 0.5, 0.5}, {2, 1, 0}},
     };
-    for (auto &k : cases) {
-        const dense::generators in = oneandone();
-        dense::split a(in);
-        outcome o = runschurc(a, 1, 1, k.pivot);
-        ASSERT_TRUE(o.call.ok()) << o.call.error;
-        EXPECT_EQ(o.flag, 0.0);
-        const dense::generators out = a.joined();
-        EXPECT_EQ(out.x, k.x);
-        EXPECT_EQ(out.y, in.y);
-        EXPECT_EQ(out.G, k.G);
-        EXPECT_EQ(out.B, k.B);
-        expectscratch(o.call, 1, 1, true);
-    }
+    for (auto &k : cases) expectexact(oneandone(), 1, 1, k.pivot, 0.0, k.x, k.G, k.B);
 }
 
 TEST(Schurc, WithoutTrailingStepsOnlyBIsRewrittenAndKeepsItsValues)
@@ -242,16 +247,7 @@ TEST(Schurc, WithoutTrailingStepsOnlyBIsRewrittenAndKeepsItsValues)
     const dense::generators in =
         handcase({{0.5, 1}, {-2, 0.25}}, {{0.5, 1}, {-2, 0.25}, {3, 3}, {-1, 4}},
                  {{1, -2}, {0.75, 0.5}}, {{2, 1}, {-1, 3}, {0.5, 0.5}, {7, -1}});
-    dense::split a(in);
-    outcome o = runschurc(a, 2, 0, 1);
-    ASSERT_TRUE(o.call.ok()) << o.call.error;
-    EXPECT_EQ(o.flag, 0.0);
-    const dense::generators out = a.joined();
-    EXPECT_EQ(out.x, in.x);
-    EXPECT_EQ(out.y, in.y);
-    EXPECT_EQ(out.G, in.G);
-    EXPECT_EQ(out.B, in.B);
-    expectscratch(o.call, 2, 0, true);
+    expectexact(in, 2, 0, 1, 0.0, in.x, in.G, in.B);
 }
 
 // n1 = 0, n2 = 2, pivot on: step 0 interchanges the middle rows (pivot 1);
@@ -271,18 +267,10 @@ TEST(Schurc, SmallPivotTestIsStrict)
         {{eps / 2, eps / 2}, 0, {1, {eps / 2, eps / 2}, 3, 4}},  // |re|+|im| = eps, modulus below it
         {eps / 2, 1, {1, eps / 2, 2, 5}},              // below: stops after step 0
     };
+    // The scratch blocks are released after a stop as well.
     for (auto &k : cases) {
         const dense::generators in = twotrailing(k.c);
-        dense::split a(in);
-        outcome o = runschurc(a, 0, 2, 1);
-        ASSERT_TRUE(o.call.ok()) << o.call.error;
-        EXPECT_EQ(o.flag, k.flag);
-        const dense::generators out = a.joined();
-        EXPECT_EQ(out.x, (std::vector<cplx>{1, 5, 2, 4}));
-        EXPECT_EQ(out.y, in.y);
-        EXPECT_EQ(out.G, k.G);
-        EXPECT_EQ(out.B, in.B);
-        expectscratch(o.call, 0, 2, true);  // released after a stop as well
+        expectexact(in, 0, 2, 1, k.flag, {1, 5, 2, 4}, k.G, in.B);
     }
 }
 
