@@ -84,7 +84,7 @@ inline double pivrecip(cval p) { return 1.0 / (p.re * p.re + p.im * p.im); }
 /* 1/|d|^2, refusing an exactly zero denominator (either sign of zero). */
 inline double invabs2(cval d)
 {
-    if (d.re == 0.0 && d.im == 0.0) mexErrMsgTxt("Null denominator");
+    if (d.re == 0.0 && d.im == 0.0) nulldenominator();
     return 1.0 / (d.re * d.re + d.im * d.im);
 }
 

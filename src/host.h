@@ -26,6 +26,17 @@ inline mxArray *mxCreateNumericMatrix_700(int m, int n, mxClassID classid, mxCom
 #endif
 
 /*
+ * nulldenominator -- raise "Null denominator": an entry was needed whose row
+ * and column nodes coincide.  The one place the core raises an error; it
+ * never returns.
+ */
+[[noreturn]] inline void nulldenominator()
+{
+    mexErrMsgTxt("Null denominator");
+    __builtin_unreachable();
+}
+
+/*
  * hostdims -- the row and column counts of host array a in the routines'
  * form: a pointer to two signed 32-bit integers (rows, columns).  Hosts with
  * 32-bit dimension vectors hand theirs out unchanged; for Octave the counts
