@@ -48,6 +48,26 @@ struct callset {
     }
 };
 
+// The host's side of an error: the identifier travels with the message, the
+// message is formatted from its template, and an empty message is still an
+// error.
+TEST(Host, ErrorsCarryTheirIdentifier)
+{
+    mexhost::callresult r = mexhost::run([] { mexErrMsgIdAndTxt("a:b", "%s, %d%%", "text", 7); });
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.identifier, "a:b");
+    EXPECT_EQ(r.error, "text, 7%");
+    r = mexhost::run([] { mexErrMsgIdAndTxt("a:b", "%s", "100% literal %d"); });
+    EXPECT_EQ(r.error, "100% literal %d");
+    r = mexhost::run([] { mexErrMsgTxt("plain"); });
+    EXPECT_EQ(r.error, "plain");
+    EXPECT_EQ(r.identifier, "");
+    r = mexhost::run([] { mexErrMsgIdAndTxt("a:b", "%s", ""); });
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(mexhost::run([] {}).ok());
+}
+
 TEST(Gateway, CountsAndTypesAreCheckedInOrder)
 {
     callset ok(0, 1, 1, 0);
