@@ -1,7 +1,7 @@
 /*
  * loadtest.cpp -- runs a built MEX-file the way a host runs it.
  *
- *   loadtest <MEX-file> <results file>
+ *   loadtest <MEX-file> <results file> [<reference file>]
  *
  * Loads the file with dlopen, finds mexFunction and mexVersion with dlsym,
  * and calls the gateway through the stand-in host's caller side: first the
@@ -13,10 +13,13 @@
  *
  * Each call's message and outputs go to the results file, every double as
  * the hex of its bits, so that the results of two builds of the module (the
- * 32-bit and the 64-bit one) can be compared bit for bit.  The program exits
- * non-zero when any check fails.
+ * 32-bit and the 64-bit one) can be compared bit for bit.  With a reference
+ * file (src/testing/reference.txt) every call in it is replayed under every
+ * kernel and thread count and must return the file's bits.  The program
+ * exits non-zero when any check fails.
  */
 #include "mexhost.h"
+#include "testing/reference.h"
 
 #include <dlfcn.h>
 
@@ -26,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -441,12 +445,45 @@ void eliminations()
     }
 }
 
+/* --- the reference results --------------------------------------------- */
+
+void referencechecks(const std::string &path)
+{
+    std::vector<reference::entry> entries;
+    try {
+        entries = reference::read(path);
+    } catch (const std::exception &e) {
+        check(false, "reference file", e.what());
+        return;
+    }
+    check(!entries.empty(), "reference file", "holds no cases");
+    reference::savedenvironment saved;
+    for (const reference::setting &setting : reference::everypath()) {
+        setting.apply();
+        for (const reference::entry &e : entries) {
+            const std::string name = "reference " + e.name + " with " + setting.describe();
+            std::vector<array> in = reference::callinputs(e);
+            std::vector<const mxArray *> p;
+            for (const array &a : in) p.push_back(a.get());
+            const auto before = contents(in);
+            callresult r = mexhost::call(gatewayfn, 5, p);
+            check(contents(in) == before, name, "an input was written");
+            check(r.leftarrays == 0, name, std::to_string(r.leftarrays) + " arrays left neither returned nor freed");
+            if (r.ok()) check(r.leftblocks == 0, name, std::to_string(r.leftblocks) + " scratch blocks left");
+            reference::entry got = e;
+            reference::takeresult(got, r);
+            const std::string d = reference::difference(e, got);
+            check(d.empty(), name, d);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <MEX-file> <results file>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <MEX-file> <results file> [<reference file>]\n", argv[0]);
         return 2;
     }
     void *module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -472,6 +509,7 @@ int main(int argc, char **argv)
     gatewaychecks();
     eliminations();
     std::fclose(results);
+    if (argc == 4) referencechecks(argv[3]);
 
     if (failures != 0) {
         std::fprintf(stderr, "%d checks failed\n", failures);
