@@ -15,7 +15,9 @@
  * the hex of its bits, so that the results of two builds of the module (the
  * 32-bit and the 64-bit one) can be compared bit for bit.  With a reference
  * file (src/testing/reference.txt) every call in it is replayed under every
- * kernel and thread count and must return the file's bits.  The program
+ * kernel and thread count and must return the file's bits; random calls of
+ * both modes must return the same bits on every kernel and thread count as
+ * on the scalar kernel with one thread.  The program
  * exits non-zero when any check fails.
  */
 #include "mexhost.h"
@@ -462,19 +464,36 @@ void referencechecks(const std::string &path)
         setting.apply();
         for (const reference::entry &e : entries) {
             const std::string name = "reference " + e.name + " with " + setting.describe();
-            std::vector<array> in = reference::callinputs(e);
-            std::vector<const mxArray *> p;
-            for (const array &a : in) p.push_back(a.get());
-            const auto before = contents(in);
-            callresult r = mexhost::call(gatewayfn, 5, p);
-            check(contents(in) == before, name, "an input was written");
-            check(r.leftarrays == 0, name, std::to_string(r.leftarrays) + " arrays left neither returned nor freed");
-            if (r.ok()) check(r.leftblocks == 0, name, std::to_string(r.leftblocks) + " scratch blocks left");
-            reference::entry got = e;
-            reference::takeresult(got, r);
-            const std::string d = reference::difference(e, got);
+            const reference::replayed r = reference::replay(gatewayfn, e);
+            check(r.trouble.empty(), name, r.trouble);
+            const std::string d = reference::difference(e, r.got);
             check(d.empty(), name, d);
         }
+    }
+}
+
+// Random calls (reference::randomentry): every kernel and thread count must
+// return the bits of the scalar kernel on one thread.
+void pathchecks()
+{
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const threads[] = {"1", "2", "3", "7"};
+    reference::savedenvironment saved;
+    for (uint64_t seed = 1; seed <= 80; ++seed) {
+        const reference::entry e = reference::randomentry(seed);
+        reference::scalarpath().apply();
+        const reference::replayed want = reference::replay(gatewayfn, e);
+        check(want.trouble.empty(), e.name + " on the scalar path", want.trouble);
+        for (const char *k : kernels)
+            for (const char *t : threads) {
+                const reference::setting path{k, t};
+                path.apply();
+                const reference::replayed got = reference::replay(gatewayfn, e);
+                const std::string name = e.name + " with " + path.describe();
+                check(got.trouble.empty(), name, got.trouble);
+                const std::string d = reference::difference(want.got, got.got);
+                check(d.empty(), name, d);
+            }
     }
 }
 
@@ -510,6 +529,7 @@ int main(int argc, char **argv)
     eliminations();
     std::fclose(results);
     if (argc == 4) referencechecks(argv[3]);
+    pathchecks();
 
     if (failures != 0) {
         std::fprintf(stderr, "%d checks failed\n", failures);

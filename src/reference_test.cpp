@@ -19,26 +19,6 @@ const std::vector<entry> &committed()
     return entries;
 }
 
-// Runs e's call through the gateway, checks what every call must leave as
-// it found it, and returns the results.
-entry replay(const entry &e, const std::string &where)
-{
-    std::vector<mexhost::array> in = reference::callinputs(e);
-    std::vector<const mxArray *> p;
-    for (const mexhost::array &a : in) p.push_back(a.get());
-    mexhost::callresult r = mexhost::call(mexFunction, 5, p);
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(reference::difference(names[k], e.in[k], reference::fromarray(in[3 + k].get())), "")
-            << where << ": an input was written";
-    EXPECT_EQ(r.leftarrays, 0) << where;
-    if (r.ok()) {
-        EXPECT_EQ(r.leftblocks, 0) << where << ": scratch left after a normal return";
-    }
-    entry got = e;
-    reference::takeresult(got, r);
-    return got;
-}
-
 TEST(Reference, FileHoldsTheTableOfCases)
 {
     const std::vector<entry> &file = committed();
@@ -66,7 +46,9 @@ TEST(Reference, EveryPathReturnsTheReferenceBits)
         path.apply();
         for (const entry &e : committed()) {
             const std::string where = e.name + " with " + path.describe();
-            EXPECT_EQ(reference::difference(e, replay(e, where)), "") << where;
+            const reference::replayed r = reference::replay(mexFunction, e);
+            EXPECT_EQ(r.trouble, "") << where;
+            EXPECT_EQ(reference::difference(e, r.got), "") << where;
         }
     }
 }

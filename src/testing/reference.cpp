@@ -4,6 +4,8 @@
  */
 #include "reference.h"
 
+#include "scratch.h"
+
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -230,6 +232,64 @@ const std::vector<shape> &table()
     return cases;
 }
 
+entry randomentry(uint64_t seed)
+{
+    stream s{seed * 0x2545f4914f6cdd1dULL + 1};
+    // Block sizes: around multiples of 2, 4 and 8 and of 2, 3 and 7 threads,
+    // now and then a larger one.
+    static const int sizes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 20, 21, 23, 24, 25, 31, 32, 33};
+    const int nsizes = static_cast<int>(sizeof sizes / sizeof sizes[0]);
+    auto size = [&] { return s.below(12) == 0 ? 40 + s.below(90) : sizes[s.below(nsizes)]; };
+
+    shape c{};
+    c.mode = s.below(3) == 0 ? 1 : 0;
+    c.n1 = size();
+    c.n2 = size();
+    c.n3 = c.mode == 1 ? size() : 0;
+    c.r = s.below(9);
+    c.rB = c.r + (s.below(3) == 0 ? 1 + s.below(3) : 0);
+    c.padG = s.below(3) == 0 ? 1 + s.below(5) : 0;
+    c.padB = s.below(3) == 0 ? 1 + s.below(5) : 0;
+    c.pivot = c.mode == 0 && s.below(4) != 0 ? 1 : 0;
+    static const double midscales[] = {1, 1, 2, 4, 16};
+    c.midscale = midscales[s.below(5)];
+    c.seed = s.bits();
+    c.change = twist::none;
+    c.at = 0;
+    if (c.mode == 0 && c.n2 > 0 && s.below(4) == 0) {
+        c.change = twist::tinyrow;
+        c.at = s.below(c.n2);
+    }
+
+    entry e;
+    e.name = "random-" + std::to_string(seed);
+    e.mode = c.mode;
+    e.n1 = c.n1;
+    e.n2 = c.n2;
+    e.n3 = c.n3;
+    // Any integer but 0 asks for interchanges.
+    e.pivot = c.pivot == 0 ? 0 : (s.below(4) == 0 ? -3 : 1);
+    inputs(c, e.in);
+
+    block &x = e.in[0], &y = e.in[1], &G = e.in[2], &B = e.in[3];
+    if (s.below(5) == 0 && x.rows > 0 && y.rows > 0) x.v[s.below(x.rows)] = y.v[s.below(y.rows)];
+    if (s.below(6) == 0) {
+        block *blocks[4] = {&x, &y, &G, &B};
+        for (int n = 1 + s.below(3); n > 0; --n) {
+            block &b = *blocks[s.below(4)];
+            if (b.v.empty()) continue;
+            cplx &v = b.v[s.below(static_cast<int>(b.v.size()))];
+            const double bad = s.below(2) == 0 ? nan : (s.below(2) == 0 ? inf : -inf);
+            v = s.below(2) == 0 ? cplx(bad, v.imag()) : cplx(v.real(), bad);
+        }
+    }
+    if (s.below(8) == 0 && G.rows > 0) {
+        const int i = s.below(G.rows);
+        for (int k = 0; k < G.cols; ++k) at(G, i, k) = s.below(2) == 0 ? cplx(-0.0, 0.0) : cplx(0.0, -0.0);
+    }
+    return e;
+}
+
 /* ---- host calls ------------------------------------------------------ */
 
 mexhost::array toarray(const block &b) { return mexhost::complexmatrix(b.rows, b.cols, b.v); }
@@ -256,6 +316,40 @@ void takeresult(entry &e, const mexhost::callresult &r)
     if (!r.ok() || r.outputs.size() != 5) return;
     for (int k = 0; k < 4; ++k) e.out[k] = fromarray(r.outputs[k].get());
     e.flag = mxGetPr(r.outputs[4].get())[0];
+}
+
+replayed replay(mexhost::gateway fn, const entry &e)
+{
+    std::vector<mexhost::array> in = callinputs(e);
+    std::vector<const mxArray *> p;
+    for (const mexhost::array &a : in) p.push_back(a.get());
+    const mexhost::callresult r = mexhost::call(fn, 5, p);
+
+    replayed out{e, ""};
+    takeresult(out.got, r);
+    auto fault = [&](const std::string &what) {
+        if (out.trouble.empty()) out.trouble = what;
+    };
+    static const char *const names[4] = {"x", "y", "G", "B"};
+    for (int k = 0; k < 4; ++k)
+        if (!difference(names[k], e.in[k], fromarray(in[3 + k].get())).empty()) fault(std::string("input ") + names[k] + " was written");
+    if (r.leftarrays != 0) fault(std::to_string(r.leftarrays) + " arrays left neither returned nor destroyed");
+    if (r.ok()) {
+        bool shaped = r.outputs.size() == 5;
+        for (int k = 0; shaped && k < 4; ++k) {
+            const mxArray *a = r.outputs[k].get();
+            shaped = a != nullptr && mxGetClassID(a) == mxDOUBLE_CLASS && mxIsComplex(a) &&
+                     mexhost::rows(a) == e.in[k].rows && mexhost::cols(a) == e.in[k].cols;
+        }
+        const mxArray *flag = shaped ? r.outputs[4].get() : nullptr;
+        if (flag == nullptr || mxGetClassID(flag) != mxDOUBLE_CLASS || mxIsComplex(flag) || mexhost::rows(flag) != 1 ||
+            mexhost::cols(flag) != 1)
+            fault("the outputs are not four arrays shaped like the inputs and a 1x1 real flag");
+    }
+    const int64_t length = e.mode == 0 ? int64_t(e.n1) + e.n2 : int64_t(e.n1) + e.n2 + e.n3;
+    if (r.ok() || (scratch::errorsreleasescratch && r.error == "Null denominator")) fault(scratch::trouble(r, length));
+    else fault(scratch::boundtrouble(r, length));
+    return out;
 }
 
 /* ---- comparison ------------------------------------------------------ */

@@ -93,6 +93,16 @@ const std::vector<shape> &table();
 /* The inputs x, y, G, B of a case, from its seed alone. */
 void inputs(const shape &s, block in[4]);
 
+/*
+ * A random case for comparing paths, drawn from seed alone: either mode,
+ * sizes around multiples of 2, 4 and 8 and of the thread counts, r = 0..8,
+ * rB >= r, padded arrays, pivoting mostly on with large middle entries
+ * (many interchanges), and at random a tiny middle row (a stop), a node
+ * pair made equal (Null denominator wherever that pair is met, or nowhere),
+ * NaN and Inf sprinkled in, zero rows of either sign.  No outputs.
+ */
+entry randomentry(uint64_t seed);
+
 /* ---- host calls ------------------------------------------------------ */
 
 mexhost::array toarray(const block &b);
@@ -103,6 +113,21 @@ std::vector<mexhost::array> callinputs(const entry &e);
 
 /* Fill e's error, flag and outputs from a finished call. */
 void takeresult(entry &e, const mexhost::callresult &r);
+
+/* An entry's call run again. */
+struct replayed {
+    entry got;            // the entry with the call's message, flag and outputs
+    std::string trouble;  // "" or what the call did that no call may do
+};
+
+/*
+ * Runs e's call through the gateway fn and checks what every call must
+ * do: leave its inputs' bits alone, leave no array behind, return five
+ * outputs shaped like the inputs and a 1x1 real flag, and keep its scratch
+ * within the bound of scratch.h, all of it given back on a normal return
+ * (and on "Null denominator" when scratch::errorsreleasescratch).
+ */
+replayed replay(mexhost::gateway fn, const entry &e);
 
 /* ---- comparison ------------------------------------------------------ */
 
