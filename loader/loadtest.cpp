@@ -22,6 +22,7 @@
  */
 #include "mexhost.h"
 #include "testing/reference.h"
+#include "testing/scratch.h"
 
 #include <dlfcn.h>
 
@@ -127,7 +128,6 @@ callresult hostcall(const std::string &name, int nlhs, const std::vector<array> 
     check(contents(inputs) == before, name, "an input was written");
     check(r.leftarrays == 0, name, std::to_string(r.leftarrays) + " arrays left neither returned nor freed");
     if (r.ok()) {
-        bool stopped = false;
         bool filled = static_cast<int>(r.outputs.size()) == nlhs;
         for (const array &a : r.outputs) filled = filled && a != nullptr;
         check(filled, name, "not every output slot was filled");
@@ -142,12 +142,12 @@ callresult hostcall(const std::string &name, int nlhs, const std::vector<array> 
             check(mxGetClassID(flag) == mxDOUBLE_CLASS && !mxIsComplex(flag) && mexhost::rows(flag) == 1 &&
                       mexhost::cols(flag) == 1,
                   name, "flag is not a 1x1 real double");
-            stopped = mxGetPr(flag)[0] == 1.0;
         }
-        // After a small-pivot stop (flag 1) the routine may leave its scratch
-        // storage to the host; every other normal return releases it all.
-        if (!stopped) check(r.leftblocks == 0, name, std::to_string(r.leftblocks) + " scratch blocks left");
     }
+    // Every normal return, a small-pivot stop included, gives back all its
+    // scratch; so does "Null denominator" once the routines are required to.
+    if (r.ok() || (scratch::errorsreleasescratch && r.error == "Null denominator"))
+        check(r.leftblocks == 0, name, std::to_string(r.leftblocks) + " scratch blocks left");
     record(name, r);
     return r;
 }

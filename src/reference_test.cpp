@@ -1,6 +1,7 @@
 // The reference results: every case of the committed file, run through the
 // gateway under every kernel and thread count, must return the file's bits.
 #include "testing/reference.h"
+#include "testing/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,32 @@ TEST(Reference, EveryPathReturnsTheReferenceBits)
             EXPECT_EQ(reference::difference(e, r.got), "") << where;
         }
     }
+}
+
+// A call that raises "Null denominator" gives back its scratch itself, on
+// every path, wherever the equal nodes are met.  Checked once the routines
+// do so: configure with -DSELVANE_CHECK_ERROR_SCRATCH=ON (which also turns
+// the same check on in every replayed call and in the loader).
+TEST(Reference, NullDenominatorLeavesNoScratch)
+{
+    if (!scratch::errorsreleasescratch)
+        GTEST_SKIP() << "the host still reclaims the scratch of a failed call (SELVANE_CHECK_ERROR_SCRATCH is off)";
+    reference::savedenvironment saved;
+    int seen = 0;
+    for (const reference::setting &path : reference::everypath()) {
+        path.apply();
+        for (const entry &e : committed()) {
+            if (e.error != "Null denominator") continue;
+            ++seen;
+            std::vector<mexhost::array> in = reference::callinputs(e);
+            std::vector<const mxArray *> p;
+            for (const mexhost::array &a : in) p.push_back(a.get());
+            const mexhost::callresult r = mexhost::call(mexFunction, 5, p);
+            EXPECT_EQ(r.error, e.error) << e.name;
+            EXPECT_EQ(r.leftblocks, 0) << e.name << " with " << path.describe();
+        }
+    }
+    EXPECT_GT(seen, 0);
 }
 
 }  // namespace
