@@ -1,7 +1,7 @@
 /*
  * loadtest.cpp -- runs a built MEX-file the way a host runs it.
  *
- *   loadtest <MEX-file> <results file>
+ *   loadtest <MEX-file> <results file> [<reference file>]
  *
  * Loads the file with dlopen, finds mexFunction and mexVersion with dlsym,
  * and calls the gateway through the stand-in host's caller side: first the
@@ -13,10 +13,15 @@
  *
  * Each call's message and outputs go to the results file, every double as
  * the hex of its bits, so that the results of two builds of the module (the
- * 32-bit and the 64-bit one) can be compared bit for bit.  The program exits
- * non-zero when any check fails.
+ * 32-bit and the 64-bit one) can be compared bit for bit.  With a reference
+ * file (src/testing/reference.txt) every call in it is replayed under every
+ * kernel and thread count and must return the file's bits; random calls of
+ * both modes must return the same bits on every kernel and thread count as
+ * on the scalar kernel with one thread.  The program
+ * exits non-zero when any check fails.
  */
 #include "mexhost.h"
+#include "testing/reference.h"
 
 #include <dlfcn.h>
 
@@ -26,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -441,12 +447,62 @@ void eliminations()
     }
 }
 
+/* --- the reference results --------------------------------------------- */
+
+void referencechecks(const std::string &path)
+{
+    std::vector<reference::entry> entries;
+    try {
+        entries = reference::read(path);
+    } catch (const std::exception &e) {
+        check(false, "reference file", e.what());
+        return;
+    }
+    check(!entries.empty(), "reference file", "holds no cases");
+    reference::savedenvironment saved;
+    for (const reference::setting &setting : reference::everypath()) {
+        setting.apply();
+        for (const reference::entry &e : entries) {
+            const std::string name = "reference " + e.name + " with " + setting.describe();
+            const reference::replayed r = reference::replay(gatewayfn, e);
+            check(r.trouble.empty(), name, r.trouble);
+            const std::string d = reference::difference(e, r.got);
+            check(d.empty(), name, d);
+        }
+    }
+}
+
+// Random calls (reference::randomentry): every kernel and thread count must
+// return the bits of the scalar kernel on one thread.
+void pathchecks()
+{
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const threads[] = {"1", "2", "3", "7"};
+    reference::savedenvironment saved;
+    for (uint64_t seed = 1; seed <= 80; ++seed) {
+        const reference::entry e = reference::randomentry(seed);
+        reference::scalarpath().apply();
+        const reference::replayed want = reference::replay(gatewayfn, e);
+        check(want.trouble.empty(), e.name + " on the scalar path", want.trouble);
+        for (const char *k : kernels)
+            for (const char *t : threads) {
+                const reference::setting path{k, t};
+                path.apply();
+                const reference::replayed got = reference::replay(gatewayfn, e);
+                const std::string name = e.name + " with " + path.describe();
+                check(got.trouble.empty(), name, got.trouble);
+                const std::string d = reference::difference(want.got, got.got);
+                check(d.empty(), name, d);
+            }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <MEX-file> <results file>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <MEX-file> <results file> [<reference file>]\n", argv[0]);
         return 2;
     }
     void *module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -472,6 +528,8 @@ int main(int argc, char **argv)
     gatewaychecks();
     eliminations();
     std::fclose(results);
+    if (argc == 4) referencechecks(argv[3]);
+    pathchecks();
 
     if (failures != 0) {
         std::fprintf(stderr, "%d checks failed\n", failures);
