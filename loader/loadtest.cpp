@@ -87,6 +87,7 @@ void record(const std::string &name, const callresult &r)
 {
     std::fprintf(results, "call %s\n", name.c_str());
     std::fprintf(results, "error %s\n", r.ok() ? "-" : r.error.c_str());
+    if (!r.ok()) std::fprintf(results, "identifier %s\n", r.identifier.empty() ? "-" : r.identifier.c_str());
     std::fprintf(results, "leftblocks %d\n", r.leftblocks);
     for (std::size_t k = 0; k < r.outputs.size(); ++k) {
         const mxArray *a = r.outputs[k].get();
@@ -107,6 +108,24 @@ void record(const std::string &name, const callresult &r)
 
 /* --- one host call ------------------------------------------------------ */
 
+const char *const inputmsg = "Wrong number of input arguments";
+const char *const outputmsg = "Wrong number of output arguments";
+const char *const typemsg = "Wrong type of input arguments";
+const char *const modemsg = "First arguments is wrong";
+
+// The identifier each message is raised with: the refusals of the counts,
+// the types and the mode, Null denominator, and any other message refuses
+// an argument.
+std::string identifierfor(const std::string &message)
+{
+    if (message == inputmsg) return "selvane:nargin";
+    if (message == outputmsg) return "selvane:nargout";
+    if (message == typemsg) return "selvane:notComplex";
+    if (message == modemsg) return "selvane:badMode";
+    if (message == "Null denominator") return "selvane:nullDenominator";
+    return "selvane:badArgument";
+}
+
 mexhost::gateway gatewayfn = nullptr;
 
 // Call the gateway, check what every call must leave as it found it, and
@@ -125,6 +144,9 @@ callresult hostcall(const std::string &name, int nlhs, const std::vector<array> 
         check(!r.ok(), name, "returned normally; a message was expected");
     else
         check(r.error == expected, name, "message \"" + r.error + "\", expected \"" + expected + "\"");
+    if (!r.ok())
+        check(r.identifier == identifierfor(r.error), name,
+              "identifier \"" + r.identifier + "\", expected \"" + identifierfor(r.error) + "\"");
     check(contents(inputs) == before, name, "an input was written");
     check(r.leftarrays == 0, name, std::to_string(r.leftarrays) + " arrays left neither returned nor freed");
     if (r.ok()) {
@@ -236,10 +258,6 @@ struct gatewaycase {
     int sameas;         // a normal return gives the outputs of this mode's reference call
 };
 
-const char *const inputmsg = "Wrong number of input arguments";
-const char *const outputmsg = "Wrong number of output arguments";
-const char *const typemsg = "Wrong type of input arguments";
-const char *const modemsg = "First arguments is wrong";
 
 const gatewaycase gatewaycases[] = {
     // Counts, then types, each before anything is read.

@@ -3,9 +3,9 @@ function cases = read_reference (file)
   % with, per case, name, the call's args (mode, n1, n2, x, y, G, B, pivot,
   % n3), inbits and out (x, y, G, B before and after the call, each as
   % {bits of the real parts, bits of the imaginary parts, size}), error (''
-  % for a normal return) and flag (its bits).
+  % for a normal return), identifier (the error's) and flag (its bits).
   lines = strsplit (fileread (file), "\n");
-  cases = struct ('name', {}, 'args', {}, 'inbits', {}, 'error', {}, 'flag', {}, 'out', {});
+  cases = struct ('name', {}, 'args', {}, 'inbits', {}, 'error', {}, 'identifier', {}, 'flag', {}, 'out', {});
   names = 'xyGB';
   for l = 1:numel (lines)
     line = lines{l};
@@ -16,7 +16,7 @@ function cases = read_reference (file)
     rest = strtrim (rest);
     switch (key)
       case 'case'
-        c = struct ('name', rest, 'args', {cell(1, 9)}, 'inbits', {cell(1, 4)}, 'error', '', ...
+        c = struct ('name', rest, 'args', {cell(1, 9)}, 'inbits', {cell(1, 4)}, 'error', '', 'identifier', '', ...
                     'flag', [], 'out', {cell(1, 4)});
       case 'call'
         v = sscanf (rest, '%d');
@@ -39,6 +39,10 @@ function cases = read_reference (file)
       case 'error'
         if (! strcmp (rest, '-'))
           c.error = rest;
+        end
+      case 'identifier'
+        if (! strcmp (rest, '-'))
+          c.identifier = rest;
         end
       case 'flag'
         c.flag = typecast (hex2num (rest), 'uint64');

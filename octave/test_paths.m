@@ -1,7 +1,7 @@
 function test_paths ()
   % Random calls of both modes through Octave's MEX interface: every
   % SELVANE_KERNEL with 1, 2, 3 and 7 threads (set with setenv between
-  % calls) must return the message or the bits of every output element that
+  % calls) must return the identifier and message or the bits of every output element that
   % the scalar kernel on one thread returns.  The calls take the hard paths:
   % interchanges (large middle entries), stops (a tiny middle row), equal
   % node pairs, NaN and Inf, r = 0..8, wider B, padded arrays.
@@ -78,7 +78,7 @@ function res = run_call (args)
     [out{:}] = selvane (args{:});
     res = {'', cellfun(@bits_of, out, 'UniformOutput', false)};
   catch err
-    res = {err.message, {}};
+    res = {[err.identifier ' ' err.message], {}};
   end
 end
 

@@ -2,7 +2,8 @@ function test_reference ()
   % The reference results through Octave's own MEX interface: every call of
   % src/testing/reference.txt, under every SELVANE_KERNEL and
   % SELVANE_NUM_THREADS (set with setenv between calls), must return the
-  % file's message or the file's bits in every element of every output.
+  % file's message and identifier or the file's bits in every element of
+  % every output.
   here = fileparts (mfilename ('fullpath'));
   cases = read_reference (fullfile (here, '..', 'src', 'testing', 'reference.txt'));
   expect (numel (cases) > 0, 'the reference file holds no cases');
@@ -53,6 +54,8 @@ function replay_all (cases, kernel, threads)
       expect (! isempty (err), '%s: no error, expected "%s"', c.name, c.error);
       expect (any (strcmp (err.message, {c.error, ['selvane: ' c.error]})), ...
               '%s: error "%s", expected "%s"', c.name, err.message, c.error);
+      expect (strcmp (err.identifier, c.identifier), '%s: identifier "%s", expected "%s"', ...
+              c.name, err.identifier, c.identifier);
       continue;
     end
     expect (isempty (err), '%s: error "%s"', c.name, message_of (err));

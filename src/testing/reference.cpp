@@ -310,7 +310,8 @@ std::vector<mexhost::array> callinputs(const entry &e)
 
 void takeresult(entry &e, const mexhost::callresult &r)
 {
-    e.error = r.error;
+    e.error = r.ok() ? "" : r.error;
+    e.identifier = r.ok() ? "" : r.identifier;
     e.flag = 0.0;
     for (block &b : e.out) b = block{};
     if (!r.ok() || r.outputs.size() != 5) return;
@@ -399,6 +400,8 @@ std::string difference(const entry &want, const entry &got)
 {
     if (want.error != got.error)
         return "message \"" + got.error + "\", expected \"" + want.error + "\"";
+    if (want.identifier != got.identifier)
+        return "identifier \"" + got.identifier + "\", expected \"" + want.identifier + "\"";
     if (!want.error.empty()) return "";
     if (!samebits(want.flag, got.flag)) return "flag is " + hex(got.flag) + ", expected " + hex(want.flag);
     for (int k = 0; k < 4; ++k) {
@@ -465,6 +468,7 @@ void write(const std::string &path, const std::vector<entry> &entries, const std
         std::fprintf(f, "call %d %d %d %d %d\n", e.mode, e.n1, e.n2, e.pivot, e.n3);
         for (int k = 0; k < 4; ++k) writeblock(f, "in", names[k], e.in[k]);
         std::fprintf(f, "error %s\n", e.error.empty() ? "-" : e.error.c_str());
+        if (!e.error.empty()) std::fprintf(f, "identifier %s\n", e.identifier.empty() ? "-" : e.identifier.c_str());
         if (e.error.empty()) {
             std::fprintf(f, "flag %016" PRIx64 "\n", bitsof(e.flag));
             for (int k = 0; k < 4; ++k) writeblock(f, "out", names[k], e.out[k]);
@@ -507,6 +511,9 @@ std::vector<entry> read(const std::string &path)
         } else if (key == "error") {
             std::getline(line >> std::ws, e.error);
             if (e.error == "-") e.error.clear();
+        } else if (key == "identifier") {
+            line >> e.identifier;
+            if (e.identifier == "-") e.identifier.clear();
         } else if (key == "flag") {
             std::string h;
             line >> h;

@@ -15,6 +15,7 @@
  *   call <mode> <n1> <n2> <pivot> <n3>
  *   in x|y|G|B <rows> <cols> <re> <im> <re> <im> ...   (column-major)
  *   error -            or   error <message>
+ *   identifier <id>                                    (after an error only)
  *   flag <bits>                                        (normal return only)
  *   out x|y|G|B <rows> <cols> <re> <im> ...            (normal return only)
  *   end
@@ -45,7 +46,8 @@ struct entry {
     std::string name;
     int mode = 0, n1 = 0, n2 = 0, pivot = 0, n3 = 0;
     block in[4];          // x, y, G, B
-    std::string error;    // empty on a normal return
+    std::string error;       // empty on a normal return
+    std::string identifier;  // the error's identifier, empty when none
     double flag = 0.0;
     block out[4];
 };
@@ -111,7 +113,7 @@ block fromarray(const mxArray *a);
 /* The nine gateway inputs of an entry: mode, n1, n2, x, y, G, B, pivot, n3. */
 std::vector<mexhost::array> callinputs(const entry &e);
 
-/* Fill e's error, flag and outputs from a finished call. */
+/* Fill e's error, identifier, flag and outputs from a finished call. */
 void takeresult(entry &e, const mexhost::callresult &r);
 
 /* An entry's call run again. */
