@@ -79,6 +79,8 @@ namespace {
 
 using mexhost::cplx;
 
+const char *const noavx2 = "no AVX2 on this CPU";  // why a section is skipped
+
 // ---------------------------------------------------------------- inputs
 
 // xorshift64*: a 64-bit state stirred by shifts and xors, scrambled by one
@@ -346,7 +348,7 @@ double peakflops(int lanes) { return 12.0 * lanes * peakpasses; }
 void peakrun(benchmark::State &state, int lanes)
 {
     if (lanes == 4 && !__builtin_cpu_supports("avx2")) {
-        state.SkipWithError("no AVX2 on this CPU");
+        state.SkipWithError(noavx2);
         return;
     }
     // Factor and term near 1 and 0 keep the chains finite and normal over
@@ -377,10 +379,15 @@ public:
     {
     }
 
+    // Whether a benchmark failed: a host error or a small-pivot stop, not a
+    // section skipped for want of AVX2.
+    bool failed() const { return failures > 0; }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            if (run.error_occurred && run.error_message != noavx2) ++failures;
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
             const std::string &name = run.run_name.function_name;
             if (!cases.count(name)) continue;
@@ -402,6 +409,7 @@ public:
 private:
     const std::map<std::string, caseinfo> &cases;
     std::map<std::string, double> seconds;  // fastest time per iteration
+    int failures = 0;
 
     std::vector<std::pair<const caseinfo *, double>> measured(const std::string &section) const
     {
@@ -594,7 +602,7 @@ int main(int argc, char **argv)
         for (const std::string kernel : {"scalar", "sse2", "avx2", "auto"})
             add("kernel/" + tag(mode, n, r) + "/" + kernel, {"kernel", mode, n, r, 1, kernel, flopcount(mode, n, r)},
                 [=](benchmark::State &s) {
-                    if (kernel == "avx2" && !__builtin_cpu_supports("avx2")) s.SkipWithError("no AVX2 on this CPU");
+                    if (kernel == "avx2" && !__builtin_cpu_supports("avx2")) s.SkipWithError(noavx2);
                     else selvanerun(s, mode, n, r, kernel, "1");
                 });
     for (int mode : {0, 1})
@@ -606,5 +614,5 @@ int main(int argc, char **argv)
     tablereporter reporter(cases);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }
