@@ -112,7 +112,9 @@ callresult call(gateway fn, int nlhs, const std::vector<const mxArray *> &inputs
     try {
         fn(nlhs, slots.data(), static_cast<int>(in.size()), in.data());
     } catch (const failure &f) {
+        r.raised = true;
         r.error = f.what();
+        r.identifier = f.identifier;
     }
     if (r.ok()) {
         for (int i = 0; i < nlhs; ++i) r.outputs.emplace_back(slots[i]);
@@ -130,7 +132,9 @@ callresult run(const std::function<void()> &body)
     try {
         body();
     } catch (const failure &f) {
+        r.raised = true;
         r.error = f.what();
+        r.identifier = f.identifier;
     }
     finish(r);
     return r;

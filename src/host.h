@@ -32,7 +32,7 @@ inline mxArray *mxCreateNumericMatrix_700(int m, int n, mxClassID classid, mxCom
  */
 [[noreturn]] inline void nulldenominator()
 {
-    mexErrMsgTxt("Null denominator");
+    mexErrMsgIdAndTxt("selvane:nullDenominator", "%s", "Null denominator");
     __builtin_unreachable();
 }
 

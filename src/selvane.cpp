@@ -8,14 +8,28 @@
  * in place on the copies: schurc for mode 0, schurcmv for mode 1.  The
  * caller's arrays are never written.
  *
- * The checks run in a fixed order and the first failure raises its message:
- * the input count, the output count, the complexity of x, y, G and B, the
- * mode (after the outputs exist), and then everything the routines rely on:
- * scalars that are finite integers in the 32-bit range, sizes that are not
- * negative, full double arrays whose element counts fit 32-bit indexing, and
- * arrays as long as the mode and block sizes demand.  A scalar that cannot be
- * read at all (empty, or not numeric or logical) is refused where it is read.
- * Larger arrays than needed are accepted; their extra entries are not touched.
+ * The checks run in a fixed order and the first failure raises its message
+ * with an identifier by which a caller can catch it:
+ *
+ *   selvane:nargin       fewer than eight inputs, or mode 1 without n3
+ *   selvane:nargout      not exactly five outputs
+ *   selvane:notComplex   x, y, G or B without imaginary parts
+ *   selvane:badMode      mode neither 0 nor 1 (after the outputs exist)
+ *   selvane:badArgument  everything the routines rely on: scalars that are
+ *                        finite integers in the 32-bit range, sizes that are
+ *                        not negative, full double arrays whose element
+ *                        counts fit 32-bit indexing, and arrays as long as
+ *                        the mode and block sizes demand; a scalar that
+ *                        cannot be read at all (empty, or not numeric or
+ *                        logical) is refused where it is read
+ *
+ * The routines raise one more, selvane:nullDenominator (host.h).
+ *
+ * Larger arrays than needed are accepted.  Entries of x and y and rows of G
+ * and B past the ones the mode needs are never touched.  Columns of B past
+ * the r columns of G take no part in any entry: mode 1 leaves them as they
+ * are, mode 0 updates them along with the others in every row of B that it
+ * updates.
  */
 #include "host.h"
 #include "schur.h"
@@ -27,15 +41,23 @@
 
 namespace {
 
-/* Raise a message formatted into the caller's buffer; never returns. */
-[[noreturn]] __attribute__((format(printf, 2, 3))) void refuse(char (&text)[256], const char *format, ...)
+/* Raise text under identifier id; never returns.  Hosts read the argument
+   after the identifier as a printf template, so the text goes in as "%s". */
+[[noreturn]] void refuse(const char *id, const char *text)
+{
+    mexErrMsgIdAndTxt(id, "%s", text);
+    __builtin_unreachable();
+}
+
+/* Refuse one argument (selvane:badArgument) with a message formatted into
+   the caller's buffer; never returns. */
+[[noreturn]] __attribute__((format(printf, 2, 3))) void badargument(char (&text)[256], const char *format, ...)
 {
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    mexErrMsgTxt(text);
-    __builtin_unreachable();
+    refuse("selvane:badArgument", text);
 }
 
 bool numericorlogical(const mxArray *a)
@@ -59,7 +81,7 @@ struct scalar {
 scalar readscalar(const mxArray *a, const char *name, char (&text)[256])
 {
     if (!numericorlogical(a) || mxIsSparse(a) || mxGetNumberOfElements(a) == 0)
-        refuse(text, "%s must be a full, non-empty numeric or logical scalar", name);
+        badargument(text, "%s must be a full, non-empty numeric or logical scalar", name);
     // Doubles are read from their storage; other classes by their value.
     const double v = mxGetClassID(a) == mxDOUBLE_CLASS ? mxGetPr(a)[0] : mxGetScalar(a);
     if (!(v > -2147483648.5 && v < 2147483647.5)) return {0, false};
@@ -68,16 +90,16 @@ scalar readscalar(const mxArray *a, const char *name, char (&text)[256])
 
 void checkscalar(scalar s, const char *name, bool count, char (&text)[256])
 {
-    if (!s.fits) refuse(text, "%s must be finite and round to a 32-bit integer", name);
-    if (count && s.value < 0) refuse(text, "%s must not be negative", name);
+    if (!s.fits) badargument(text, "%s must be finite and round to a 32-bit integer", name);
+    if (count && s.value < 0) badargument(text, "%s must not be negative", name);
 }
 
 void checkarray(const mxArray *a, const char *name, char (&text)[256])
 {
-    if (mxGetClassID(a) != mxDOUBLE_CLASS) refuse(text, "%s must be of class double", name);
-    if (mxIsSparse(a)) refuse(text, "%s must be a full array, not sparse", name);
+    if (mxGetClassID(a) != mxDOUBLE_CLASS) badargument(text, "%s must be of class double", name);
+    if (mxIsSparse(a)) badargument(text, "%s must be a full array, not sparse", name);
     if (!dimsfit(a) || mxGetNumberOfElements(a) > INT32_MAX)
-        refuse(text, "%s has a dimension or element count beyond 32-bit indexing", name);
+        badargument(text, "%s has a dimension or element count beyond 32-bit indexing", name);
 }
 
 /* What the routine of one mode needs of x, y, G and B. */
@@ -94,7 +116,7 @@ needs sizesfor(int32_t mode, int64_t n1, int64_t n2, int64_t n3)
 void checksize(int64_t have, int64_t need, const char *name, const char *unit, char (&text)[256])
 {
     if (have < need)
-        refuse(text, "%s must have at least %lld %s for this mode and these block sizes, not %lld", name,
+        badargument(text, "%s must have at least %lld %s for this mode and these block sizes, not %lld", name,
                static_cast<long long>(need), unit, static_cast<long long>(have));
 }
 
@@ -104,17 +126,17 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
 {
     char text[256];
 
-    if (nrhs <= 7) mexErrMsgTxt("Wrong number of input arguments");
-    if (nlhs != 5) mexErrMsgTxt("Wrong number of output arguments");
+    if (nrhs <= 7) refuse("selvane:nargin", "Wrong number of input arguments");
+    if (nlhs != 5) refuse("selvane:nargout", "Wrong number of output arguments");
     for (int i = 3; i <= 6; ++i)
-        if (!mxIsComplex(prhs[i])) mexErrMsgTxt("Wrong type of input arguments");
+        if (!mxIsComplex(prhs[i])) refuse("selvane:notComplex", "Wrong type of input arguments");
 
     const scalar mode = readscalar(prhs[0], "mode", text);
     const scalar n1 = readscalar(prhs[1], "n1", text);
     const scalar n2 = readscalar(prhs[2], "n2", text);
     const scalar pivot = readscalar(prhs[7], "pivot", text);
     const bool mode1 = mode.fits && mode.value == 1;
-    if (mode1 && nrhs < 9) mexErrMsgTxt("Wrong number of input arguments");  // no n3 to read
+    if (mode1 && nrhs < 9) refuse("selvane:nargin", "Wrong number of input arguments");  // no n3 to read
     const scalar n3 = mode1 ? readscalar(prhs[8], "n3", text) : scalar{0, true};
 
     for (int i = 0; i < 4; ++i) plhs[i] = mxDuplicateArray(prhs[3 + i]);
@@ -129,7 +151,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     double *Bre = mxGetPr(plhs[3]), *Bim = mxGetPi(plhs[3]);
     double *flag = mxGetPr(plhs[4]);
 
-    if (!mode.fits || (mode.value != 0 && mode.value != 1)) mexErrMsgTxt("First arguments is wrong");
+    if (!mode.fits || (mode.value != 0 && mode.value != 1)) refuse("selvane:badMode", "First arguments is wrong");
 
     checkscalar(n1, "n1", true, text);
     checkscalar(n2, "n2", true, text);
@@ -143,7 +165,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     checksize(dimsG[0], need.Grows, "G", "rows", text);
     checksize(dimsB[0], need.Brows, "B", "rows", text);
     if (dimsB[1] < dimsG[1])
-        refuse(text, "B must have at least as many columns as G (%d), not %d", dimsG[1], dimsB[1]);
+        badargument(text, "B must have at least as many columns as G (%d), not %d", dimsG[1], dimsB[1]);
 
     if (mode.value == 0)
         schurc(n1.value, n2.value, xre, xim, yre, yim, Gre, Gim, Bre, Bim, dimsG, dimsB, pivot.value, flag);

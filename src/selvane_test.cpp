@@ -48,17 +48,50 @@ struct callset {
     }
 };
 
+// The call ended in an error with this identifier and message.
+::testing::AssertionResult refused(const mexhost::callresult &r, const std::string &id, const std::string &message)
+{
+    if (r.ok()) return ::testing::AssertionFailure() << "returned normally; expected " << id << " \"" << message << "\"";
+    if (r.identifier != id || r.error != message)
+        return ::testing::AssertionFailure() << "raised " << r.identifier << " \"" << r.error << "\"; expected " << id
+                                             << " \"" << message << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+// The host's side of an error: the identifier travels with the message, the
+// message is formatted from its template, and an empty message is still an
+// error.
+TEST(Host, ErrorsCarryTheirIdentifier)
+{
+    mexhost::callresult r = mexhost::run([] { mexErrMsgIdAndTxt("a:b", "%s, %d%%", "text", 7); });
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.identifier, "a:b");
+    EXPECT_EQ(r.error, "text, 7%");
+    r = mexhost::run([] { mexErrMsgIdAndTxt("a:b", "%s", "100% literal %d"); });
+    EXPECT_EQ(r.error, "100% literal %d");
+    r = mexhost::run([] { mexErrMsgTxt("plain"); });
+    EXPECT_EQ(r.error, "plain");
+    EXPECT_EQ(r.identifier, "");
+    r = mexhost::run([] { mexErrMsgIdAndTxt("a:b", "%s", ""); });
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(mexhost::run([] {}).ok());
+}
+
 TEST(Gateway, CountsAndTypesAreCheckedInOrder)
 {
+    const std::string nin = "Wrong number of input arguments", nout = "Wrong number of output arguments";
     callset ok(0, 1, 1, 0);
-    EXPECT_EQ(ok.call(3, 7).error, "Wrong number of input arguments");  // inputs first
-    EXPECT_EQ(ok.call(4, 9).error, "Wrong number of output arguments");
-    EXPECT_EQ(ok.call(6, 9).error, "Wrong number of output arguments");
+    EXPECT_TRUE(refused(ok.call(3, 7), "selvane:nargin", nin));  // inputs first
+    EXPECT_TRUE(refused(ok.call(5, 0), "selvane:nargin", nin));
+    EXPECT_TRUE(refused(ok.call(4, 9), "selvane:nargout", nout));
+    EXPECT_TRUE(refused(ok.call(6, 9), "selvane:nargout", nout));
+    EXPECT_TRUE(refused(ok.call(0, 8), "selvane:nargout", nout));
     for (int k = 3; k <= 6; ++k) {
         callset c(0, 1, 1, 0);
         c.in[0] = mexhost::shapedarray(mxCELL_CLASS, 1, 1, false);  // would be refused if read
         c.in[k] = mexhost::realmatrix(mexhost::rows(c.in[k].get()), mexhost::cols(c.in[k].get()), {});
-        EXPECT_EQ(c.call().error, "Wrong type of input arguments") << "input " << k + 1;
+        EXPECT_TRUE(refused(c.call(), "selvane:notComplex", "Wrong type of input arguments")) << "input " << k + 1;
     }
     EXPECT_EQ(ok.call(5, 8).error, "");
     EXPECT_EQ(ok.call(5, 10).error, "");  // inputs past the ninth are ignored
@@ -69,26 +102,38 @@ TEST(Gateway, ModeIsRoundedHalfAwayFromZero)
     struct { double mode; int ran; } cases[] = {
         {0.4, 0}, {0.5, 1}, {1.4, 1}, {-0.4, 0}, {-0.5, -1}, {1.5, -1}, {3, -1}, {NAN, -1}, {1e300, -1},
     };
+    // Sizes valid for both modes: n1 = 1, n2 = 1, n3 = 2 gives 3 nodes each way.
+    auto exactcall = [](int mode) {
+        callset c(0, 1, 1, 2);
+        c.in[0] = mexhost::realscalar(mode);
+        return c.call();
+    };
+    const mexhost::callresult exact[2] = {exactcall(0), exactcall(1)};
+    ASSERT_TRUE(exact[0].ok() && exact[1].ok());
+    ASSERT_NE(mexhost::values(exact[0].outputs[2].get()), mexhost::values(exact[1].outputs[2].get()));
     for (auto k : cases) {
-        // Sizes valid for both modes: n1 = 1, n2 = 1, n3 = 2 gives 3 nodes each way.
         callset c(0, 1, 1, 2);
         c.in[0] = mexhost::realscalar(k.mode);
         mexhost::callresult r = c.call();
         if (k.ran < 0) {
-            EXPECT_EQ(r.error, "First arguments is wrong") << k.mode;
+            EXPECT_TRUE(refused(r, "selvane:badMode", "First arguments is wrong")) << k.mode;
             EXPECT_EQ(r.leftarrays, 0);  // the outputs made before the refusal are dropped
             continue;
         }
         ASSERT_TRUE(r.ok()) << k.mode << ": " << r.error;
-        // Mode 0 takes ten scratch blocks, mode 1 four.
-        EXPECT_EQ(r.log.size(), k.ran == 0 ? 20u : 8u) << k.mode;
+        // The outputs tell which routine ran: those of the call with the
+        // mode given exactly.
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(mexhost::values(r.outputs[i].get()), mexhost::values(exact[k.ran].outputs[i].get()))
+                << k.mode << ": output " << i + 1;
+        EXPECT_EQ(r.leftblocks, 0) << k.mode;
     }
 }
 
 TEST(Gateway, ModeOneNeedsNThree)
 {
     callset c(1, 1, 1, 1);
-    EXPECT_EQ(c.call(5, 8).error, "Wrong number of input arguments");
+    EXPECT_TRUE(refused(c.call(5, 8), "selvane:nargin", "Wrong number of input arguments"));
     EXPECT_TRUE(c.call(5, 9).ok());
 }
 
@@ -175,14 +220,29 @@ TEST(Gateway, UnsafeCallsAreRefused)
         std::vector<std::vector<cplx>> before;
         for (int i = 3; i <= 6; ++i) before.push_back(mexhost::values(c.in[i].get()));
         mexhost::callresult r = c.call();
-        EXPECT_EQ(r.error, k.message) << k.what;
+        EXPECT_TRUE(refused(r, "selvane:badArgument", k.message)) << k.what;
         EXPECT_EQ(r.leftarrays, 0) << k.what;
         EXPECT_EQ(r.log.size(), 0u) << k.what << ": a routine ran";
         for (int i = 3; i <= 6; ++i) EXPECT_EQ(mexhost::values(c.in[i].get()), before[i - 3]) << k.what;
     }
     callset sparse(0, 2, 2, 3);
     mexhost::setsparse(const_cast<mxArray *>(sparse.in[4].get()), true);
-    EXPECT_EQ(sparse.call().error, "y must be a full array, not sparse");
+    EXPECT_TRUE(refused(sparse.call(), "selvane:badArgument", "y must be a full array, not sparse"));
+}
+
+// Coinciding nodes where an entry is needed: both routines raise through the
+// host with the identifier, and the call leaves nothing behind.
+TEST(Gateway, NullDenominatorIsRaisedWithItsIdentifier)
+{
+    for (double mode : {0.0, 1.0}) {
+        callset c(mode, 2, 2, 3);
+        double *yre = mxGetPr(c.in[4].get()), *yim = mxGetPi(c.in[4].get());
+        yre[0] = mxGetPr(c.in[3].get())[2];  // the node of row n1 (the first middle row in
+        yim[0] = mxGetPi(c.in[3].get())[2];  // mode 0) is needed against that of column 0
+        mexhost::callresult r = c.call();
+        EXPECT_TRUE(refused(r, "selvane:nullDenominator", "Null denominator")) << "mode " << mode;
+        EXPECT_EQ(r.leftarrays, 0);
+    }
 }
 
 TEST(Gateway, LargerArraysThanNeededAreAccepted)

@@ -3,11 +3,11 @@
  *
  * Tests, examples and benchmarks use this to build input arrays, run a
  * gateway or a routine as one host call, and look at what the call left:
- * its outputs, the message it raised and the scratch storage it did not
- * release.  A call ends like a call from MATLAB: an error raised through
- * mexErrMsgTxt abandons it, the arrays already placed in its output slots are
- * destroyed, and every block obtained from mxCalloc and not freed is
- * reclaimed (and counted).
+ * its outputs, the error it raised (message and identifier) and the scratch
+ * storage it did not release.  A call ends like a call from MATLAB: an error
+ * raised through mexErrMsgTxt or mexErrMsgIdAndTxt abandons it, the arrays
+ * already placed in its output slots are destroyed, and every block obtained
+ * from mxCalloc and not freed is reclaimed (and counted).
  */
 #ifndef SELVANE_HOST_MEXHOST_H
 #define SELVANE_HOST_MEXHOST_H
@@ -24,10 +24,13 @@
 
 namespace mexhost {
 
-// What mexErrMsgTxt throws to abandon the current call.
+// What mexErrMsgTxt and mexErrMsgIdAndTxt throw to abandon the current
+// call: the message (what()) and the identifier, empty for mexErrMsgTxt.
 struct failure : std::runtime_error {
     explicit failure(const std::string &message);
+    failure(const std::string &identifier, const std::string &message);
     ~failure() override;
+    std::string identifier;
 };
 
 struct arraydeleter {
@@ -69,12 +72,14 @@ struct blockevent {
 };
 
 struct callresult {
+    bool raised = false;               // the call ended in an error
     std::string error;                 // the message raised, empty on a normal return
+    std::string identifier;            // the identifier raised with it, empty when none
     std::vector<array> outputs;        // the filled output slots, in order
     int leftblocks = 0;                // mxCalloc blocks the call did not free
     int leftarrays = 0;                // arrays created and neither returned nor destroyed
     std::vector<blockevent> log;       // every mxCalloc and mxFree of the call
-    bool ok() const { return error.empty(); }
+    bool ok() const { return !raised; }
 };
 
 using gateway = void (*)(int, mxArray *[], int, const mxArray *[]);
