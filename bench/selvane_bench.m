@@ -193,18 +193,19 @@ function plottimes (png, sizes, times, labels, r)
   unwind_protect
     loglog (sizes(:), times.', 'o-', 'linewidth', 1.5);   % one column per series
     hold on;
-    if (numel (sizes) > 1)                 % slopes 2 and 3 through the first points
-      s = sizes / sizes(1);
-      loglog (sizes, times(1, 1) * s .^ 2, 'k:', sizes, times(3, 1) * s .^ 3, 'k--');
+    if (numel (sizes) > 1)     % slopes 2 and 3 through the last selvane and dense points
+      s = sizes / sizes(end);
+      loglog (sizes, times(1, end) * s .^ 2, 'k:', sizes, times(4, end) * s .^ 3, 'k--');
       labels = [labels, {'n^2', 'n^3'}];
     end
     grid on;
     set (gca (), 'xtick', sizes, 'xticklabel', arrayfun (@num2str, sizes, 'UniformOutput', false), ...
-         'xlim', [sizes(1) / 1.2, sizes(end) * 1.2]);
-    xlabel ('n   (n1 = n2 = n)');
+         'xlim', [sizes(1) / 1.2, sizes(end) * 1.2], ...
+         'ylim', [min(times(:)) / 2, max(times(:)) * 300]);   % room for the legend above
+    xlabel ('n');
     ylabel ('time (s)');
-    title (sprintf ('selvane and the dense route, mode 0 with pivoting, r = %d', r));
-    legend (labels, 'location', 'southeast');
+    title (sprintf ('mode 0 with pivoting, n1 = n2 = n, r = %d', r));
+    legend (labels, 'location', 'northwest');
     print (h, png, '-dpng');
   unwind_protect_cleanup
     close (h);
