@@ -6,10 +6,16 @@ function test_help ()
   if (isempty (strfind (text, usage)))
     error ('help selvane does not show the usage line; it printed:\n%s', text);
   end
-  for word = {'mode = 0', 'mode = 1', 'flag', 'Null denominator', 'See also'}
+  ids = {'selvane:nargin', 'selvane:nargout', 'selvane:notComplex', 'selvane:badMode', ...
+         'selvane:nullDenominator', 'selvane:badArgument'};
+  for word = [{'mode = 0', 'mode = 1', 'flag', 'Null denominator', 'See also', ...
+               'SELVANE_KERNEL', 'SELVANE_NUM_THREADS'}, ids]
     if (isempty (strfind (text, word{1})))
       error ('help selvane does not mention "%s"', word{1});
     end
+  end
+  if (! isempty (strfind (text, '%!')))
+    error ('help selvane shows the self-tests');
   end
   [~, ~, ext] = fileparts (which ('selvane'));
   if (! strcmp (ext, '.mex'))
