@@ -1,87 +1,250 @@
-% selvane_example.m -- selvane on Cauchy-like matrices of a few hundred rows,
-% beside the same Schur complements computed densely in Octave.
-%
-% Run from the top of the repository after building selvane.mex:
-%   octave-cli --no-gui --norc --eval "addpath('src'); addpath('octave'); addpath('build'); selvane_example"
-% (scripts/example does exactly that.)
+function selvane_example (outdir)
+  % selvane_example (outdir) -- the main job: selvane on Cauchy-like
+  % problems of thousands of rows in both modes, against the dense LAPACK
+  % route from the same generators.  Prints the agreement and the times
+  % side by side, then times both routes over a range of sizes and measures
+  % the error of each against a reference computed in double-double
+  % arithmetic, and draws both in outdir (default: the current folder):
+  %   selvane-time.png   time against n, log-log, with slopes 2 and 3
+  %   selvane-error.png  relative error against n, both routes
+  %
+  % Run from the top of the repository after building selvane.mex:
+  %   octave-cli --eval "addpath('build'); addpath('octave'); selvane_example('build')"
+  % (scripts/example does exactly that.)
+  if (nargin < 1)
+    outdir = pwd ();
+  end
+  rand ('seed', 2024); randn ('seed', 2024);
 
-rand ('seed', 2024); randn ('seed', 2024);
+  printf ('selvane against the dense LAPACK route, from the same nodes and generators.\n');
+  printf ('Threads: SELVANE_NUM_THREADS=%s, OPENBLAS_NUM_THREADS=%s.\n\n', ...
+          setting ('SELVANE_NUM_THREADS'), setting ('OPENBLAS_NUM_THREADS'));
 
-function t = best_time (f, repeats)
-  % The shortest of a few runs of f, in seconds.
-  t = Inf;
-  for k = 1:repeats
-    tic; f (); t = min (t, toc);
+  %% The real size, both modes
+  m = 1000;
+  p = interleave_nodes (draw_mode0 (m, m, 6));
+  printf ('Mode 0 with row interchanges: working matrix of %d x %d (n1 = n2 = %d, %d generator columns);\n', ...
+          3*m, 3*m, m, columns (p.G));
+  printf ('its leading %d x %d block is eliminated, leaving a %d x %d Schur complement.\n', 2*m, 2*m, m, m);
+  [S, flag] = selvane_mode0 (p);
+  D = dense_mode0_route (p);
+  printf ('  flag = %d; relative difference from the dense route M22 - M21*(M11\\M12): %.1e\n', ...
+          flag, relerr (S, D));
+  agree (flag == 0 && relerr (S, D) < 1e-12, 'mode 0');
+  [ts0, td0] = timeboth (@() selvane_mode0 (p), @() dense_mode0_route (p), 2);
+  printf ('  time: selvane %.3f s, dense route %.3f s (forming M and LAPACK''s LU) = %.1f x selvane\n\n', ...
+          ts0, td0, td0 / ts0);
+
+  q = interleave_nodes (draw_mode1 (m, m, m, 4));
+  printf ('Mode 1: matrix of %d x %d (n1 = n2 = n3 = %d, %d generator columns) with leading block -I;\n', ...
+          2*m, 2*m, m, columns (q.G));
+  printf ('the result is C22 + C21*C12, %d x %d.\n', m, m);
+  S = selvane_mode1 (q);
+  D = dense_mode1_route (q);
+  printf ('  relative difference from the dense C22 + C21*C12: %.1e\n', relerr (S, D));
+  agree (relerr (S, D) < 1e-12, 'mode 1');
+  [ts1, td1] = timeboth (@() selvane_mode1 (q), @() dense_mode1_route (q), 2);
+  printf ('  time: selvane %.3f s, dense route %.3f s (forming C and the BLAS product) = %.1f x selvane\n\n', ...
+          ts1, td1, td1 / ts1);
+
+  %% Time against n
+  ns = [125 250 500 m];
+  t = zeros (numel (ns), 4);          % mode 0 selvane, dense; mode 1 selvane, dense
+  printf ('Time (best of 3 runs; 2 at n = %d) against n = n1 = n2 (= n3):\n', m);
+  printf ('  %5s   %-27s   %s\n', '', 'mode 0', 'mode 1');
+  printf ('  %5s   %9s  %9s  %5s   %9s  %9s  %5s\n', 'n', 'selvane', 'dense', 'ratio', 'selvane', 'dense', 'ratio');
+  for k = 1:numel (ns)
+    n = ns(k);
+    if (n == m)
+      t(k, :) = [ts0, td0, ts1, td1];
+    else
+      p = interleave_nodes (draw_mode0 (n, n, 6));
+      q = interleave_nodes (draw_mode1 (n, n, n, 4));
+      [t(k, 1), t(k, 2)] = timeboth (@() selvane_mode0 (p), @() dense_mode0_route (p), 3);
+      [t(k, 3), t(k, 4)] = timeboth (@() selvane_mode1 (q), @() dense_mode1_route (q), 3);
+    end
+    printf ('  %5d   %7.4f s  %7.4f s  %5.1f   %7.4f s  %7.4f s  %5.1f\n', ...
+            n, t(k, 1), t(k, 2), t(k, 2) / t(k, 1), t(k, 3), t(k, 4), t(k, 4) / t(k, 3));
+  end
+  slope = @(y) polyfit (log (ns(end-2:end)), log (y(end-2:end))', 1)(1);
+  printf ('  slopes of log time against log n over the three largest sizes: mode 0 selvane %.1f, dense %.1f;\n', ...
+          slope (t(:, 1)), slope (t(:, 2)));
+  printf ('  mode 1 selvane %.1f, dense %.1f (O(n^2 r) against O(n^3); at these sizes the dense\n', ...
+          slope (t(:, 3)), slope (t(:, 4)));
+  printf ('  route still gains speed from its growing BLAS blocks).\n\n');
+
+  %% Error against an accurate reference
+  ne = [20 40 80 160];
+  e = zeros (numel (ne), 6);          % mode 0 interleaved, mode 0 shuffled, mode 1: selvane, dense each
+  c = zeros (numel (ne), 2);          % condition of the mode-0 leading blocks
+  printf ('Relative error ||S - Sref||_F / ||Sref||_F of the Schur complement S, from selvane''s\n');
+  printf ('returned generators or from the dense route, where Sref is the Schur complement of\n');
+  printf ('the same matrix computed from the same generators in double-double arithmetic (about\n');
+  printf ('32 digits).  Mode 0 twice: nodes interleaved around the circle (well conditioned) and\n');
+  printf ('the same nodes shuffled (the conditioning of the leading block grows quickly).\n');
+  printf ('  %5s   %-27s   %-27s   %s\n', '', 'mode 0, interleaved nodes', 'mode 0, shuffled nodes', 'mode 1');
+  printf ('  %5s   %7s  %7s  %9s   %7s  %7s  %9s   %7s  %7s\n', 'n', 'selvane', 'dense', 'cond(M11)', ...
+          'selvane', 'dense', 'cond(M11)', 'selvane', 'dense');
+  for k = 1:numel (ne)
+    n = ne(k);
+    p = draw_mode0 (n, n, 6);
+    for v = 1:2
+      if (v == 1)
+        pv = interleave_nodes (p);
+      else
+        pv = p;                        % draw_mode0's own nodes: the same points, in random order
+      end
+      ref = accurate_schur (pv);
+      [S, flag] = selvane_mode0 (pv);
+      [D, M] = dense_mode0_route (pv);
+      e(k, 2*v-1:2*v) = [relerr(S, ref), relerr(D, ref)];
+      c(k, v) = cond (M(1:2*n, 1:2*n));
+      if (flag)
+        printf ('  (n = %d: the small-pivot stop fired)\n', n);
+      end
+    end
+    q = interleave_nodes (draw_mode1 (n, n, n, 4));
+    ref = accurate_schur (q);
+    e(k, 5:6) = [relerr(selvane_mode1 (q), ref), relerr(dense_mode1_route (q), ref)];
+    printf ('  %5d   %7.1e  %7.1e  %9.1e   %7.1e  %7.1e  %9.1e   %7.1e  %7.1e\n', ...
+            n, e(k, 1:2), c(k, 1), e(k, 3:4), c(k, 2), e(k, 5:6));
+  end
+  printf ('\n');
+
+  %% Pictures, drawn without a display (gnuplot)
+  warning ('off', 'Octave:gnuplot-graphics');
+  timefile = fullfile (outdir, 'selvane-time.png');
+  errorfile = fullfile (outdir, 'selvane-error.png');
+  draw_times (ns, t, timefile);
+  draw_errors (ne, e, c, errorfile);
+  printf ('Pictures:\n  %s\n  %s\n', timefile, errorfile);
+end
+
+function agree (ok, what)
+  % The two routes of a well-conditioned problem must agree to a few
+  % hundred eps; anything else is a fault, not a finding.
+  if (! ok)
+    error ('selvane_example: %s: selvane and the dense route disagree', what);
   end
 end
 
-function run_selvane (varargin)
-  [x, y, G, B, flag] = selvane (varargin{:});
+function s = setting (name)
+  s = getenv (name);
+  if (isempty (s))
+    s = '(not set)';
+  end
+end
+
+function [S, flag] = selvane_mode0 (p)
+  % The Schur complement from the generators that selvane returns.
+  n1 = p.n1; n2 = p.n2;
+  [x, y, G, B, flag] = selvane (0, n1, n2, p.x, p.y, p.G, p.B, 1);
+  bot = n1+n2+1:n1+2*n2; right = n1+n2+1:2*n1+n2;
+  S = cauchy_like (x(bot), y(right), G(bot, :), B(right, :));
+end
+
+function S = selvane_mode1 (q)
+  n1 = q.n1;
+  [x, y, G, B, flag] = selvane (1, n1, q.n2, q.x, q.y, q.G, q.B, 0, q.n3);
+  S = cauchy_like (x(n1+1:end), y(n1+1:end), G(n1+1:end, :), B(n1+1:end, :));
+end
+
+function [S, M] = dense_mode0_route (p)
+  % The working matrix formed from the generators, and the Schur complement
+  % of its leading block by LAPACK's LU with partial pivoting.
+  M = dense_mode0 (p);
+  nl = p.n1 + p.n2;
+  lead = 1:nl; bot = nl+1:nl+p.n2; right = nl+1:nl+p.n1;
+  S = M(bot, right) - M(bot, lead) * (M(lead, lead) \ M(lead, right));
+end
+
+function S = dense_mode1_route (q)
+  % C21, C12 and C22 formed from the generators; C22 + C21*C12 by BLAS.
+  n1 = q.n1;
+  C = cauchy_like (q.x, q.y, q.G, q.B);
+  S = C(n1+1:end, n1+1:end) + C(n1+1:end, 1:n1) * C(1:n1, n1+1:end);
+end
+
+function [ta, tb] = timeboth (fa, fb, repeats)
+  % The shortest of a few runs of each, taken in turns.
+  ta = Inf; tb = Inf;
+  for k = 1:repeats
+    tic; fa (); ta = min (ta, toc);
+    tic; fb (); tb = min (tb, toc);
+  end
 end
 
 function e = relerr (a, b)
   e = norm (a - b, 'fro') / norm (b, 'fro');
 end
 
-function [S, D] = dense_route_mode0 (p)
-  % Forms the working matrix from the generators and takes the Schur
-  % complement of its leading block with LAPACK's LU (partial pivoting).
-  M = dense_mode0 (p);
-  nl = p.n1 + p.n2;
-  lead = 1:nl; bot = nl+1:nl+p.n2; right = nl+1:nl+p.n1;
-  S = M(bot, right) - M(bot, lead) * (M(lead, lead) \ M(lead, right));
-  D = M;
+function draw_times (ns, t, file)
+  h = figure ('visible', 'off');
+  loglog (ns, t(:, 1), 'o-', 'color', [0 0.35 0.7], 'markerfacecolor', [0 0.35 0.7], 'linewidth', 1.5, ...
+          ns, t(:, 2), 'o--', 'color', [0 0.35 0.7], 'linewidth', 1.5, ...
+          ns, t(:, 3), 's-', 'color', [0.8 0.3 0], 'markerfacecolor', [0.8 0.3 0], 'linewidth', 1.5, ...
+          ns, t(:, 4), 's--', 'color', [0.8 0.3 0], 'linewidth', 1.5);
+  hold on;
+  % Reference lines through the geometric middle of the data they sit by.
+  n = [ns(1), ns(end)];
+  mid = sqrt (ns(1) * ns(end));
+  t2 = 0.5 * exp (mean (log (t(:, 1)))) * (n / mid) .^ 2;
+  t3 = 2 * exp (mean (log (t(:, 2)))) * (n / mid) .^ 3;
+  loglog (n, t2, ':', 'color', [0.4 0.4 0.4], 'linewidth', 1.5, n, t3, '-.', 'color', [0.4 0.4 0.4], 'linewidth', 1.5);
+  text (n(2) * 1.05, t2(2), 'slope 2');
+  text (n(2) * 1.05, t3(2), 'slope 3');
+  hold off;
+  grid on;
+  ticks (ns);
+  xlim ([ns(1) / 1.2, ns(end) * 1.5]);
+  low = 10 ^ floor (log10 (min (t(:))));
+  high = 10 ^ (ceil (log10 (max (t3))) + 1);    % room for the legend
+  ylim ([low, high]);
+  xlabel ('n = n1 = n2 (= n3 in mode 1); the mode-0 working matrix is 3n x 3n');
+  ylabel ('time (s), best of a few runs');
+  title ('selvane against the dense LAPACK route');
+  legend ('mode 0, selvane', 'mode 0, dense LU route', 'mode 1, selvane', 'mode 1, dense C22 + C21*C12', ...
+          'slope 2', 'slope 3', 'location', 'northwest');
+  save_png (h, file);
 end
 
-function S = dense_route_mode1 (p)
-  % Forms C21, C12 and C22 from the generators and adds C21*C12 to C22.
-  n1 = p.n1;
-  C = cauchy_like (p.x, p.y, p.G, p.B);
-  S = C(n1+1:end, n1+1:end) + C(n1+1:end, 1:n1) * C(1:n1, n1+1:end);
+function save_png (h, file)
+  % A 900 x 600 picture (the size set on paper, which keeps gnuplot's
+  % fonts and legend in proportion).
+  set (h, 'paperunits', 'inches', 'paperposition', [0 0 9 6]);
+  print (h, file, '-dpng', '-r100');
+  close (h);
 end
 
-%% Mode 0, with row interchanges
-n1 = 150; n2 = 150; r = 6;
-p = draw_mode0 (n1, n2, r);
-nl = n1 + n2; bot = nl+1:nl+n2; right = nl+1:nl+n1;
-printf ('Mode 0 with pivoting: working matrix of %d rows and %d columns (n1 = %d, n2 = %d, %d generator columns).\n', ...
-        n1 + 2*n2, 2*n1 + n2, n1, n2, r);
-printf ('Its leading %d x %d block is eliminated; the Schur complement left is %d x %d.\n', nl, nl, n2, n1);
+function ticks (n)
+  % Tick marks at the sizes measured, labelled in plain numbers.
+  set (gca, 'xtick', n, 'xticklabel', arrayfun (@num2str, n, 'UniformOutput', false));
+end
 
-[x, y, G, B, flag] = selvane (0, n1, n2, p.x, p.y, p.G, p.B, 1);
-R = cauchy_like (x(bot), y(right), G(bot, :), B(right, :));
-[S_lu, M] = dense_route_mode0 (p);
-[S_ge, perm, swaps] = dense_eliminate (M, n1, n2, 1);
-printf ('  flag = %g; row interchanges (dense elimination): %d in the left columns, %d in the centre columns\n', ...
-        flag, swaps);
-printf ('  rows of x left in the same order as by the dense elimination: %s\n', ...
-        {'no', 'yes'}{1 + isequal (x(1:nl), p.x(perm))});
-printf ('  relative difference (Frobenius norm) between the Schur complement from selvane''s generators\n');
-printf ('    and dense Gaussian elimination with the same row interchanges: %.2e\n', relerr (R, S_ge));
-printf ('    and the dense LU route M22 - M21*(M11\\M12):                    %.2e\n', relerr (R, S_lu));
-printf ('  (the two dense routes differ from each other by %.2e, which shows what accuracy the\n', relerr (S_ge, S_lu));
-printf ('   conditioning of the leading block allows)\n');
-printf ('  condition number of the leading block: %.1e\n', cond (M(1:nl, 1:nl)));
-t_sel = best_time (@() run_selvane (0, n1, n2, p.x, p.y, p.G, p.B, 1), 5);
-t_lu = best_time (@() dense_route_mode0 (p), 3);
-t_ge = best_time (@() dense_eliminate (M, n1, n2, 1), 1);
-printf ('  time: selvane %.4f s; dense LU route (forming M and solving) %.4f s = %.1f x selvane;\n', ...
-        t_sel, t_lu, t_lu / t_sel);
-printf ('        dense elimination in Octave code %.4f s = %.1f x selvane\n\n', t_ge, t_ge / t_sel);
-
-%% Mode 1
-n1 = 200; n2 = 300; n3 = 250; r = 4;
-q = draw_mode1 (n1, n2, n3, r);
-printf ('Mode 1: matrix of %d rows and %d columns (n1 = %d, n2 = %d, n3 = %d, %d generator columns)\n', ...
-        n1 + n2, n1 + n3, n1, n2, n3, r);
-printf ('with leading block -I; the result is C22 + C21*C12, %d x %d.\n', n2, n3);
-[x, y, G, B, flag] = selvane (1, n1, n2, q.x, q.y, q.G, q.B, 0, n3);
-R = cauchy_like (x(n1+1:end), y(n1+1:end), G(n1+1:end, :), B(n1+1:end, :));
-S = dense_route_mode1 (q);
-printf ('  flag = %g\n', flag);
-printf ('  relative difference between the result from selvane''s generators and the dense C22 + C21*C12: %.2e\n', ...
-        relerr (R, S));
-t_sel = best_time (@() run_selvane (1, n1, n2, q.x, q.y, q.G, q.B, 0, n3), 5);
-t_dense = best_time (@() dense_route_mode1 (q), 3);
-printf ('  time: selvane %.4f s; dense route (forming C and the product) %.4f s = %.1f x selvane\n', ...
-        t_sel, t_dense, t_dense / t_sel);
+function draw_errors (ne, e, c, file)
+  % The errors in units of eps, beside eps x cond(M11) for the shuffled
+  % nodes, the size that the error of a backward stable route can reach.
+  h = figure ('visible', 'off');
+  blue = [0 0.35 0.7]; red = [0.8 0.3 0]; grey = [0.4 0.4 0.4];
+  u = e / eps;
+  loglog (ne, u(:, 1), 'o-', 'color', blue, 'markerfacecolor', blue, 'linewidth', 1.5, ...
+          ne, u(:, 2), 'o--', 'color', blue, 'linewidth', 1.5, ...
+          ne, u(:, 3), '^-', 'color', red, 'markerfacecolor', red, 'linewidth', 1.5, ...
+          ne, u(:, 4), '^--', 'color', red, 'linewidth', 1.5, ...
+          ne, u(:, 5), 's-', 'color', grey, 'markerfacecolor', grey, 'linewidth', 1.5, ...
+          ne, u(:, 6), 's--', 'color', grey, 'linewidth', 1.5, ...
+          ne, c(:, 2), ':', 'color', red, 'linewidth', 1);
+  grid on;
+  ticks (ne);
+  xlim ([ne(1) / 1.2, ne(end) * 1.2]);
+  top = ceil (log10 (max ([u(:); c(:, 2)]))) + 3;   % room for the legend
+  ylim (10 .^ [-1, top]);
+  xlabel ('n = n1 = n2 (= n3 in mode 1)');
+  ylabel (sprintf ('||S - S_{ref}||_F / ||S_{ref}||_F  in units of eps = %.1e', eps));
+  title ('Error of the Schur complement, against the same computed in double-double');
+  legend ('mode 0, interleaved nodes: selvane', 'mode 0, interleaved nodes: dense LU route', ...
+          'mode 0, shuffled nodes: selvane', 'mode 0, shuffled nodes: dense LU route', ...
+          'mode 1: selvane', 'mode 1: dense route', 'cond(M11), shuffled nodes', ...
+          'location', 'northwest');
+  save_png (h, file);
+end

@@ -107,6 +107,24 @@
 %
 %   See also LU, MLDIVIDE.
 
+%!demo
+%! % Mode 1 on a matrix of 1200 rows and columns: the Schur complement from
+%! % the returned generators beside C22 + C21*C12 formed densely.
+%! n1 = 400; n2 = 400; n3 = 400; r = 4;
+%! t = exp (2i * pi * (0:n1+n2+n3-1)' / (n1+n2+n3));
+%! s = t(1:3:end); a = t(2:3:end); b = t(3:3:end);   % interleaved groups
+%! x = [s; a]; y = [s; b];                           % x(i) = y(i) in the -I block
+%! G = complex (randn (n1+n2, r), randn (n1+n2, r)); G(1:n1, r/2+1:r) = 0;
+%! B = complex (randn (n1+n3, r), randn (n1+n3, r)); B(1:n1, 1:r/2) = 0;
+%! tic; [x1, y1, G1, B1, flag] = selvane (1, n1, n2, x, y, G, B, 0, n3); ts = toc;
+%! k = n1+1:n1+n2; l = n1+1:n1+n3; lead = 1:n1;
+%! S = (G1(k, :) * B1(l, :)') ./ (x1(k) - y1(l).');
+%! tic;
+%! C = (G * B') ./ (x - y.');
+%! D = C(k, l) + C(k, lead) * C(lead, l);
+%! td = toc;
+%! printf ("relative difference %.1e; selvane %.3f s, dense %.3f s\n", norm (S - D, "fro") / norm (D, "fro"), ts, td);
+
 %!function C = cauchyblock (x, y, G, B)
 %!  % The matrix that nodes and generators describe, where the nodes differ.
 %!  r = columns (G);
