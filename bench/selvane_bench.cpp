@@ -1,48 +1,120 @@
 /*
- * selvane_bench.cpp -- the structured elimination against dense Gaussian
- * elimination of the same matrix, side by side.
+ * selvane_bench.cpp -- how fast selvane eliminates, against dense Gaussian
+ * elimination of the same leading block and against the machine's peak.
  *
- * For each size n and generator width r, a Cauchy-like problem with random
- * complex generators and nodes on interleaved circles (x and y never meet,
- * so the matrix is well conditioned and no pivot falls below eps):
+ * Problems.  For a size n and a generator width r, n1 = n2 = n (and n3 = n):
  *
- *   mode 0  n1 = n/2, n2 = n - n1: the working matrix of n1+2*n2 rows and
- *           2*n1+n2 columns, leading n x n block eliminated with pivoting;
- *   mode 1  n1 = n/2, n2 = n3 = n - n1: an n x n matrix whose leading
- *           n1 x n1 block is -I.
+ *   mode 0  the working matrix of n1+2*n2 rows and 2*n1+n2 columns; its
+ *           leading (n1+n2) x (n1+n2) block is eliminated with pivoting;
+ *   mode 1  the (n1+n2) x (n1+n3) matrix whose leading n1 x n1 block is -I.
+ *
+ * The nodes lie on two interlaced sets of the unit circle: x_i = w^(2i) and
+ * y_j = w^(2j+1), w = exp(i*pi/N), N = max(rows, columns), so no x meets a y
+ * and every pivot of the mode-0 runs stays far above eps times the largest
+ * (a run that stops with flag 1 is reported as an error, not timed).  The
+ * generators are uniform in [-1,1) + [-1,1)i, drawn from a 64-bit xorshift
+ * generator and turned into doubles exactly, real part first.  w comes from
+ * its Taylor series and its powers from repeated products, all in plain
+ * double arithmetic, so the inputs are the same bits whatever compiler or
+ * library builds the program.
  *
  * "selvane" is one call of mexFunction through the stand-in host (copies of
- * the inputs included), O(n^2 r).  "dense" forms the same matrix from the
- * generators, with the same identity, zero and unit blocks, and eliminates
- * the same leading columns by plain Gaussian elimination (partial pivoting
- * over the same candidate rows in mode 0, none in mode 1; rows whose
- * multiplier is zero are skipped), O(n^3).  Random generators do not agree
- * with the fixed blocks through the displacement equation, so the two results
- * describe different Schur complements and are not compared: the benchmark
- * measures the work, nothing else.  At the end the program prints the
- * ratio dense/selvane of the real times for every (mode, n, r), taking the
- * fastest repetition of each when --benchmark_repetitions is given.
+ * the inputs included).  "dense" forms the same matrix from the generators,
+ * with the same identity, zero and unit blocks, and eliminates the same
+ * leading columns by plain Gaussian elimination (partial pivoting over the
+ * same candidate rows in mode 0, none in mode 1; rows whose multiplier is
+ * zero are skipped).  Random generators do not agree with the fixed blocks
+ * through the displacement equation, so the two results describe different
+ * Schur complements and are not compared: the program measures the work.
+ * The dense work does not depend on r; it is timed once per (mode, n), at
+ * r = 2, and only up to --dense_upto, since it grows as n^3.
  *
- *   selvane_bench [--benchmark_filter=mode1] [--benchmark_repetitions=3] ...
+ * Flop counts behind the GFlop/s figures (a complex multiply-add is 8 flops):
+ *
+ *   mode 0  16*r*(n1+2*n2)*(2*n1+n2): 16*r per entry of the working matrix,
+ *           a nominal count (the steps do about 0.6 of it: see README.md);
+ *   mode 1  16*r*n1*(n2+n3): each of the n1 steps evaluates n2+n3 entries of
+ *           r multiply-adds and updates as many generator rows of r entries.
+ *
+ * Sections of the run, each a family of benchmarks that --benchmark_filter
+ * can pick:
+ *
+ *   peak/sse2, peak/avx2             the non-FMA peak of one core: independent
+ *                                    vector multiplies and adds;
+ *   mode0/selvane/n:N/r:R, mode1/... selvane with the kernel and thread count
+ *                                    that the environment gives (default: auto);
+ *   mode0/dense/n:N, mode1/dense/... dense Gaussian elimination;
+ *   kernel/modeM/n:N/r:R/K           SELVANE_KERNEL = scalar, sse2, avx2, auto
+ *                                    at SELVANE_NUM_THREADS = 1;
+ *   threads/modeM/n:N/r:R/t:T        SELVANE_NUM_THREADS = T, kernel as given.
+ *
+ * The core reads both variables at every call, so the program sets them
+ * around each benchmark and restores them after it.  At the end it prints the
+ * tables: peak, time and GFlop/s with dense/selvane for each (mode, n, r),
+ * and the kernel and thread speed-ups, from the fastest repetition of each
+ * case when --benchmark_repetitions is given.
+ *
+ *   selvane_bench [--sizes=250,500,1000,2000,4000] [--ranks=1,2,4,8]
+ *                 [--dense_upto=2000] [--scaling=2000,2] [--threads=1,2,4,8,C]
+ *                 [--benchmark_filter=...] [--benchmark_min_time=...] ...
  */
 #include "mexhost.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
-#include <random>
+#include <optional>
+#include <sched.h>
+#include <set>
 #include <string>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using mexhost::cplx;
+
+const char *const noavx2 = "no AVX2 on this CPU";  // why a section is skipped
+
+// ---------------------------------------------------------------- inputs
+
+// xorshift64*: a 64-bit state stirred by shifts and xors, scrambled by one
+// product for output.  uniform() is exact: the top 53 bits k give k*2^-52
+// in [0, 2), and subtracting 1 rounds nothing.
+struct xorshift {
+    uint64_t s;
+    uint64_t next()
+    {
+        s ^= s >> 12;
+        s ^= s << 25;
+        s ^= s >> 27;
+        return s * 2685821657736338717ull;
+    }
+    double uniform() { return double(next() >> 11) * 0x1p-52 - 1.0; }
+};
+
+cplx times(cplx a, cplx b)
+{
+    const double re = a.real() * b.real() - a.imag() * b.imag();
+    const double im = a.real() * b.imag() + a.imag() * b.real();
+    return {re, im};
+}
+
+// exp(i*phi) from the Taylor series of cos and sin in Horner form, for
+// 0 < phi <= pi/2: the first terms left out are below 4e-6 there, and far
+// below rounding at the sizes measured (phi = pi/N).
+cplx expi(double phi)
+{
+    const double q = phi * phi;
+    const double c = 1.0 - q / 2.0 * (1.0 - q / 12.0 * (1.0 - q / 30.0 * (1.0 - q / 56.0 * (1.0 - q / 90.0))));
+    const double s = phi * (1.0 - q / 6.0 * (1.0 - q / 20.0 * (1.0 - q / 42.0 * (1.0 - q / 72.0))));
+    return {c, s};
+}
 
 struct problem {
     int mode, n1, n2, n3, r;
@@ -52,22 +124,76 @@ struct problem {
 
 problem makeproblem(int mode, int n, int r)
 {
-    problem p{mode, n / 2, n - n / 2, n - n / 2, r, 0, 0, {}, {}, {}, {}};
+    problem p{mode, n, n, n, r, 0, 0, {}, {}, {}, {}};
     p.rows = mode == 0 ? p.n1 + 2 * p.n2 : p.n1 + p.n2;
     p.cols = mode == 0 ? 2 * p.n1 + p.n2 : p.n1 + p.n3;
-    std::mt19937_64 gen(1000u * unsigned(n) + 10u * unsigned(r) + unsigned(mode));
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    const double step = 3.141592653589793 / std::max(p.rows, p.cols);
-    for (int i = 0; i < p.rows; ++i) p.x.push_back(std::polar(1.0, step * (2 * i)));
-    for (int j = 0; j < p.cols; ++j) p.y.push_back(std::polar(1.0, step * (2 * j + 1)));
-    for (int k = 0; k < p.rows * r; ++k) p.G.emplace_back(u(gen), u(gen));
-    for (int k = 0; k < p.cols * r; ++k) p.B.emplace_back(u(gen), u(gen));
+    const int N = std::max(p.rows, p.cols);
+    const cplx w = expi(3.141592653589793 / N);
+    cplx z = 1.0;  // w^k, k = 0, 1, ...: even powers to x, odd ones to y
+    for (int k = 0; k < 2 * N; ++k, z = times(z, w)) {
+        if (k % 2 == 0 && k / 2 < p.rows) p.x.push_back(z);
+        if (k % 2 == 1 && k / 2 < p.cols) p.y.push_back(z);
+    }
+    xorshift gen{0x9e3779b97f4a7c15ull ^ (1000u * uint64_t(n) + 10u * uint64_t(r) + uint64_t(mode))};
+    auto draw = [&gen](std::vector<cplx> &v, int count) {
+        for (int k = 0; k < count; ++k) {
+            const double re = gen.uniform();
+            const double im = gen.uniform();
+            v.emplace_back(re, im);
+        }
+    };
+    draw(p.G, p.rows * r);
+    draw(p.B, p.cols * r);
     return p;
+}
+
+double flopcount(int mode, int n, int r)
+{
+    const double n1 = n, n2 = n, n3 = n;
+    return mode == 0 ? 16.0 * r * (n1 + 2 * n2) * (2 * n1 + n2) : 16.0 * r * n1 * (n2 + n3);
+}
+
+// ---------------------------------------------------------------- environment
+
+// Sets an environment variable for the life of the object (nothing when the
+// value is empty), then restores what was there before.
+class envsetting {
+public:
+    envsetting(const char *name, const std::string &value) : name(name)
+    {
+        if (value.empty()) return;
+        if (const char *old = std::getenv(name)) before = old;
+        setenv(name, value.c_str(), 1);
+        active = true;
+    }
+    ~envsetting()
+    {
+        if (!active) return;
+        if (before) setenv(name, before->c_str(), 1);
+        else unsetenv(name);
+    }
+    envsetting(const envsetting &) = delete;
+    envsetting &operator=(const envsetting &) = delete;
+
+private:
+    const char *name;
+    std::optional<std::string> before;
+    bool active = false;
+};
+
+int cpucount()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return int(sysconf(_SC_NPROCESSORS_ONLN));
+    return CPU_COUNT(&set);
 }
 
 // ---------------------------------------------------------------- structured
 
-void selvanerun(benchmark::State &state, int mode, int n, int r)
+// Times mexFunction on problem (mode, n, r); kernel and threads, when not
+// empty, go to SELVANE_KERNEL and SELVANE_NUM_THREADS for the run.
+void selvanerun(benchmark::State &state, int mode, int n, int r, const std::string &kernel,
+                const std::string &threads)
 {
     const problem p = makeproblem(mode, n, r);
     mexhost::array x = mexhost::complexvector(p.x), y = mexhost::complexvector(p.y);
@@ -76,6 +202,7 @@ void selvanerun(benchmark::State &state, int mode, int n, int r)
     mexhost::array pivot = mexhost::realscalar(1), n3 = mexhost::realscalar(p.n3);
     const std::vector<const mxArray *> in{m.get(), n1.get(), n2.get(), x.get(), y.get(),
                                           G.get(), B.get(), pivot.get(), n3.get()};
+    const envsetting kernelvar("SELVANE_KERNEL", kernel), threadsvar("SELVANE_NUM_THREADS", threads);
     for (auto _ : state) {
         mexhost::callresult res = mexhost::call(mexFunction, 5, in);
         if (!res.ok() || mxGetPr(res.outputs[4].get())[0] != 0.0) {
@@ -84,6 +211,7 @@ void selvanerun(benchmark::State &state, int mode, int n, int r)
         }
         benchmark::DoNotOptimize(mxGetPr(res.outputs[2].get()));
     }
+    state.counters["flops"] = benchmark::Counter(flopcount(mode, n, r), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // ---------------------------------------------------------------- dense
@@ -169,9 +297,9 @@ void eliminate(dense &a, int ncols, int candidates)
     }
 }
 
-void denserun(benchmark::State &state, int mode, int n, int r)
+void denserun(benchmark::State &state, int mode, int n)
 {
-    const problem p = makeproblem(mode, n, r);
+    const problem p = makeproblem(mode, n, 2);
     for (auto _ : state) {
         dense a(p.rows, p.cols);
         form(p, a);
@@ -182,62 +310,309 @@ void denserun(benchmark::State &state, int mode, int n, int r)
     }
 }
 
-// ---------------------------------------------------------------- ratios
+// ---------------------------------------------------------------- peak
 
-// The console report, then a table of dense/selvane for each (mode, n, r).
-class ratioreporter : public benchmark::ConsoleReporter {
+typedef double v2d __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+
+// Six chains of products and six of sums, independent of each other, so that
+// the multiply and add units have enough work in flight to hide their
+// latency: 12 vector operations per pass, one flop per lane each.  The
+// starting values differ so that no two chains are the same computation.
+template <class V>
+inline __attribute__((always_inline)) double peakloop(long passes, double factor, double term)
+{
+    V p0 = V{} + 1.0, p1 = V{} + 1.1, p2 = V{} + 1.2, p3 = V{} + 1.3, p4 = V{} + 1.4, p5 = V{} + 1.5;
+    V s0 = V{} + 0.0, s1 = V{} + 0.1, s2 = V{} + 0.2, s3 = V{} + 0.3, s4 = V{} + 0.4, s5 = V{} + 0.5;
+    for (long k = 0; k < passes; ++k) {
+        p0 *= factor, p1 *= factor, p2 *= factor, p3 *= factor, p4 *= factor, p5 *= factor;
+        s0 += term, s1 += term, s2 += term, s3 += term, s4 += term, s5 += term;
+    }
+    const V t = ((p0 + p1) + (p2 + p3)) + ((p4 + p5) + ((s0 + s1) + (s2 + s3)) + (s4 + s5));
+    double sum = 0.0;
+    for (size_t l = 0; l < sizeof(V) / sizeof(double); ++l) sum += t[l];
+    return sum;
+}
+
+double peaksse2(long passes, double factor, double term) { return peakloop<v2d>(passes, factor, term); }
+
+__attribute__((target("avx2"))) double peakavx2(long passes, double factor, double term)
+{
+    return peakloop<v4d>(passes, factor, term);
+}
+
+const long peakpasses = 1L << 20;  // per iteration: a few milliseconds
+
+double peakflops(int lanes) { return 12.0 * lanes * peakpasses; }
+
+void peakrun(benchmark::State &state, int lanes)
+{
+    if (lanes == 4 && !__builtin_cpu_supports("avx2")) {
+        state.SkipWithError(noavx2);
+        return;
+    }
+    // Factor and term near 1 and 0 keep the chains finite and normal over
+    // any number of passes; read from a volatile so nothing is folded.
+    volatile double factor = 1.0 + 0x1p-40, term = 0x1p-40;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lanes == 4 ? peakavx2(peakpasses, factor, term) : peaksse2(peakpasses, factor, term));
+    state.counters["flops"] = benchmark::Counter(peakflops(lanes), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---------------------------------------------------------------- report
+
+// What a benchmark measured, for the tables.
+struct caseinfo {
+    std::string section;  // peak, selvane, dense, kernel, threads
+    int mode = 0, n = 0, r = 0, threads = 0;
+    std::string kernel;   // the kernel of a kernel run, the ISA of a peak run
+    double flops = 0;     // per iteration
+    int seq = 0;          // order of registration, the order of the tables
+};
+
+// The console report as it runs, then the tables.
+class tablereporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal: a report piped to a file stays plain text.
-    ratioreporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+    explicit tablereporter(const std::map<std::string, caseinfo> &cases)
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular), cases(cases)
+    {
+    }
+
+    // Whether a benchmark failed: a host error or a small-pivot stop, not a
+    // section skipped for want of AVX2.
+    bool failed() const { return failures > 0; }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            int mode = 0, n = 0, r = 0;
-            char method[16] = "";
-            if (std::sscanf(run.benchmark_name().c_str(), "mode%d/%15[a-z]/n:%d/r:%d", &mode, method, &n, &r) != 4)
-                continue;
-            double &t = times[{mode, n, r}][method == std::string("dense") ? 1 : 0];
-            const double now = run.GetAdjustedRealTime();
-            t = t == 0.0 ? now : std::min(t, now);
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-5s %5s %2s %14s %14s %14s\n", "mode", "n", "r", "selvane ms", "dense ms", "dense/selvane");
-        for (const auto &e : times) {
-            const double s = e.second[0], d = e.second[1];
-            if (s == 0.0 || d == 0.0) continue;
-            std::printf("%-5d %5d %2d %14.3f %14.3f %14.1f\n", std::get<0>(e.first), std::get<1>(e.first),
-                        std::get<2>(e.first), s, d, d / s);
+            if (run.error_occurred && run.error_message != noavx2) ++failures;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+            const std::string &name = run.run_name.function_name;
+            if (!cases.count(name)) continue;
+            const double t = run.real_accumulated_time / double(run.iterations);
+            auto it = seconds.find(name);
+            if (it == seconds.end() || t < it->second) seconds[name] = t;
         }
     }
 
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        peaktable();
+        maintable();
+        kerneltable();
+        threadtable();
+    }
+
 private:
-    std::map<std::tuple<int, int, int>, std::array<double, 2>> times;  // selvane, dense
+    const std::map<std::string, caseinfo> &cases;
+    std::map<std::string, double> seconds;  // fastest time per iteration
+    int failures = 0;
+
+    std::vector<std::pair<const caseinfo *, double>> measured(const std::string &section) const
+    {
+        std::vector<std::pair<const caseinfo *, double>> out;
+        for (const auto &e : cases)
+            if (e.second.section == section && seconds.count(e.first)) out.emplace_back(&e.second, seconds.at(e.first));
+        std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first->seq < b.first->seq; });
+        return out;
+    }
+
+    static double gflops(const caseinfo &c, double t) { return c.flops / t * 1e-9; }
+
+    double avx2peak() const
+    {
+        for (const auto &[c, t] : measured("peak"))
+            if (c->kernel == "avx2") return gflops(*c, t);
+        return 0.0;
+    }
+
+    void peaktable() const
+    {
+        const auto rows = measured("peak");
+        if (rows.empty()) return;
+        std::printf("\nNon-FMA peak of one core (independent vector multiplies and adds):");
+        for (const auto &[c, t] : rows) std::printf("  %s %.1f GFlop/s", c->kernel.c_str(), gflops(*c, t));
+        std::printf("\n");
+    }
+
+    void maintable() const
+    {
+        const auto rows = measured("selvane");
+        if (rows.empty()) return;
+        std::map<std::pair<int, int>, double> densetime;
+        for (const auto &[c, t] : measured("dense")) densetime[{c->mode, c->n}] = t;
+        std::printf("\nselvane (kernel and threads as the environment gives) and dense Gaussian elimination,\n"
+                    "n1 = n2 = n3 = n; GFlop/s on 16*r*(n1+2*n2)*(2*n1+n2) in mode 0, 16*r*n1*(n2+n3) in mode 1\n");
+        std::printf("%-4s %5s %2s %12s %8s %12s %14s\n", "mode", "n", "r", "selvane ms", "GFlop/s", "dense ms",
+                    "dense/selvane");
+        for (const auto &[c, t] : rows) {
+            std::printf("%-4d %5d %2d %12.3f %8.2f", c->mode, c->n, c->r, t * 1e3, gflops(*c, t));
+            const auto d = densetime.find({c->mode, c->n});
+            if (d != densetime.end()) std::printf(" %12.3f %14.1f", d->second * 1e3, d->second / t);
+            std::printf("\n");
+        }
+    }
+
+    void kerneltable() const
+    {
+        const auto rows = measured("kernel");
+        if (rows.empty()) return;
+        const double peak = avx2peak();
+        std::printf("\nKernels at one thread (SELVANE_KERNEL, SELVANE_NUM_THREADS=1)\n");
+        std::printf("%-4s %5s %2s %-7s %10s %8s %12s %10s\n", "mode", "n", "r", "kernel", "ms", "GFlop/s",
+                    "of AVX2 peak", "/ scalar");
+        for (const auto &[c, t] : rows) {
+            double scalar = 0.0;
+            for (const auto &[d, u] : rows)
+                if (d->mode == c->mode && d->n == c->n && d->r == c->r && d->kernel == "scalar") scalar = u;
+            std::printf("%-4d %5d %2d %-7s %10.3f %8.2f", c->mode, c->n, c->r, c->kernel.c_str(), t * 1e3,
+                        gflops(*c, t));
+            if (peak > 0) std::printf(" %11.1f%%", 100.0 * gflops(*c, t) / peak);
+            else std::printf(" %12s", "-");
+            if (scalar > 0) std::printf(" %10.2f", scalar / t);
+            std::printf("\n");
+        }
+    }
+
+    void threadtable() const
+    {
+        const auto rows = measured("threads");
+        if (rows.empty()) return;
+        std::printf("\nThread counts (SELVANE_NUM_THREADS), speed-up over one thread\n");
+        std::printf("%-4s %5s %2s %7s %10s %8s %9s %10s\n", "mode", "n", "r", "threads", "ms", "GFlop/s", "speed-up",
+                    "per thread");
+        for (const auto &[c, t] : rows) {
+            double one = 0.0;
+            for (const auto &[d, u] : rows)
+                if (d->mode == c->mode && d->n == c->n && d->r == c->r && d->threads == 1) one = u;
+            std::printf("%-4d %5d %2d %7d %10.3f %8.2f", c->mode, c->n, c->r, c->threads, t * 1e3, gflops(*c, t));
+            if (one > 0) std::printf(" %9.2f %10.2f", one / t, one / t / c->threads);
+            std::printf("\n");
+        }
+    }
 };
+
+// ---------------------------------------------------------------- options
+
+struct options {
+    std::vector<int> sizes{250, 500, 1000, 2000, 4000};
+    std::vector<int> ranks{1, 2, 4, 8};
+    int denseupto = 2000;
+    std::vector<int> scaling{2000, 2};  // n, r of the kernel and thread sections
+    std::vector<int> threads;           // default: 1, 2, 4, 8 and the CPU count
+};
+
+const char *usage =
+    "usage: selvane_bench [--sizes=LIST] [--ranks=LIST] [--dense_upto=N] [--scaling=N,R]\n"
+    "                     [--threads=LIST] [benchmark options, see --help]\n"
+    "  --sizes=250,500,1000,2000,4000  n (n1 = n2 = n3 = n) of the mode tables\n"
+    "  --ranks=1,2,4,8                 generator widths r of the mode tables\n"
+    "  --dense_upto=2000               dense elimination for n up to this (0: none)\n"
+    "  --scaling=2000,2                n and r of the kernel and thread tables\n"
+    "  --threads=1,2,4,8,CPUs          SELVANE_NUM_THREADS values of the thread table\n";
+
+// A comma-separated list of positive integers, or nothing.
+std::optional<std::vector<int>> intlist(const std::string &text)
+{
+    std::vector<int> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, end - start);
+        char *stop = nullptr;
+        const long v = std::strtol(item.c_str(), &stop, 10);
+        if (item.empty() || *stop != '\0' || v < 1 || v > 1000000) return std::nullopt;
+        out.push_back(int(v));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Reads the options left after the benchmark library took its own.
+bool parseoptions(int argc, char **argv, options &opt)
+{
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        const size_t eq = arg.find('=');
+        const std::string key = arg.substr(0, eq), value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+        std::optional<std::vector<int>> list = intlist(value);
+        if (key == "--dense_upto" && (value == "0" || (list && list->size() == 1))) {
+            opt.denseupto = value == "0" ? 0 : list->front();
+        } else if (key == "--sizes" && list) {
+            opt.sizes = *list;
+        } else if (key == "--ranks" && list) {
+            opt.ranks = *list;
+        } else if (key == "--scaling" && list && list->size() == 2) {
+            opt.scaling = *list;
+        } else if (key == "--threads" && list) {
+            opt.threads = *list;
+        } else {
+            std::fprintf(stderr, "selvane_bench: bad argument '%s'\n%s", arg.c_str(), usage);
+            return false;
+        }
+    }
+    if (opt.threads.empty()) {
+        std::set<int> t{1, 2, 4, 8, cpucount()};
+        opt.threads.assign(t.begin(), t.end());
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    for (int mode : {0, 1})
-        for (int n : {50, 100, 200, 400, 800})
-            for (int r : {2, 3, 4}) {
-                const std::string tail = "/n:" + std::to_string(n) + "/r:" + std::to_string(r);
-                const std::string head = "mode" + std::to_string(mode);
-                benchmark::RegisterBenchmark((head + "/selvane" + tail).c_str(), selvanerun, mode, n, r)
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark((head + "/dense" + tail).c_str(), denserun, mode, n, r)
-                    ->Unit(benchmark::kMillisecond);
-            }
+    for (int k = 1; k < argc; ++k)
+        if (std::string(argv[k]) == "--help") std::printf("%s\nbenchmark options:\n", usage);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ratioreporter reporter;
+    options opt;
+    if (!parseoptions(argc, argv, opt)) return 1;
+
+    std::map<std::string, caseinfo> cases;
+    auto add = [&cases](const std::string &name, caseinfo c, auto &&fn) {
+        c.seq = int(cases.size());
+        cases[name] = c;
+        benchmark::RegisterBenchmark(name.c_str(), fn)->UseRealTime()->Unit(benchmark::kMillisecond);
+    };
+    const auto tag = [](int mode, int n, int r) {
+        return "mode" + std::to_string(mode) + "/n:" + std::to_string(n) + (r ? "/r:" + std::to_string(r) : "");
+    };
+
+    for (int lanes : {2, 4}) {
+        const std::string isa = lanes == 2 ? "sse2" : "avx2";
+        add("peak/" + isa, {"peak", 0, 0, 0, 1, isa, peakflops(lanes)}, [lanes](benchmark::State &s) { peakrun(s, lanes); });
+    }
+    for (int mode : {0, 1})
+        for (int n : opt.sizes) {
+            for (int r : opt.ranks) {
+                const std::string name = "mode" + std::to_string(mode) + "/selvane/n:" + std::to_string(n) +
+                                         "/r:" + std::to_string(r);
+                add(name, {"selvane", mode, n, r, 0, "", flopcount(mode, n, r)},
+                    [=](benchmark::State &s) { selvanerun(s, mode, n, r, "", ""); });
+            }
+            if (n <= opt.denseupto)
+                add("mode" + std::to_string(mode) + "/dense/n:" + std::to_string(n), {"dense", mode, n, 0, 0, "", 0.0},
+                    [=](benchmark::State &s) { denserun(s, mode, n); });
+        }
+    const int n = opt.scaling[0], r = opt.scaling[1];
+    for (int mode : {0, 1})
+        for (const std::string kernel : {"scalar", "sse2", "avx2", "auto"})
+            add("kernel/" + tag(mode, n, r) + "/" + kernel, {"kernel", mode, n, r, 1, kernel, flopcount(mode, n, r)},
+                [=](benchmark::State &s) {
+                    if (kernel == "avx2" && !__builtin_cpu_supports("avx2")) s.SkipWithError(noavx2);
+                    else selvanerun(s, mode, n, r, kernel, "1");
+                });
+    for (int mode : {0, 1})
+        for (int t : opt.threads)
+            add("threads/" + tag(mode, n, r) + "/t:" + std::to_string(t),
+                {"threads", mode, n, r, t, "", flopcount(mode, n, r)},
+                [=](benchmark::State &s) { selvanerun(s, mode, n, r, "", std::to_string(t)); });
+
+    tablereporter reporter(cases);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

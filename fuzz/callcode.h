@@ -3,8 +3,14 @@
  * mexFunction, shared by the target (selvane_fuzz.cpp) and the program that
  * writes the seed corpus (seeds.cpp).
  *
- * Bytes are read in order; past the end every byte reads as 0, so any input
- * decodes to some call.  The first byte picks the form of the call by its
+ * The last byte of an input, taken off first (the end, where libFuzzer's
+ * FuzzedDataProvider takes integers from), picks the path the call runs on:
+ * SELVANE_KERNEL by b % 6 (unset, scalar, sse2, avx2, auto, an unknown name)
+ * and SELVANE_NUM_THREADS by (b / 6) % 5 (unset, 1, 2, 3, 7).  The rest is
+ * the call.
+ *
+ * Bytes of the call are read in order; past the end every byte reads as 0,
+ * so any input decodes to some call.  The first byte picks the form of the call by its
  * low three bits:
  *
  *   0..2  a well-formed mode-0 call        (sizes consistent with n1, n2)
@@ -45,6 +51,10 @@
 #include <cstdint>
 
 namespace callcode {
+
+// The path byte, the last of an input.
+constexpr int nkernels = 6, nthreadcounts = 5;
+constexpr uint8_t pathbyte(int kernel, int threads) { return uint8_t(kernel + nkernels * threads); }
 
 enum form : uint8_t { mode0 = 0, mode1 = 3, mutated = 6, freeform = 7 };
 

@@ -7,8 +7,10 @@
  * both modes over a range of block sizes and generator widths, with and
  * without pivoting, scalars in every style, small pivots, coinciding and
  * nearly coinciding nodes and non-finite data; each mutation applied once to
- * a good call; and a few free-form calls.  The output is the same on every
- * run, so the corpus in the repository can be rebuilt from this file.
+ * a good call; and a few free-form calls.  Each seed ends in a path byte,
+ * the seeds taking every kernel and thread count in turn (the well-formed
+ * ones mostly with threads).  The output is the same on every run, so the
+ * corpus in the repository can be rebuilt from this file.
  */
 #include "callcode.h"
 
@@ -266,6 +268,11 @@ int main(int argc, char **argv)
                           array(singlearray, 2, 2, 1, bytes(16, 0x3f)), array(complexdouble, 0, 2, 2, {3, 4, 5, 6}),
                           array(complexdouble, 1, 2, 2, {7, 8, 9, 10}), array(chararray, 0, 1, 1, {'a', 0}),
                           array(structarray, 0, 1, 1), array(sameaskind, 0, 0, 0, {3})}));
+
+    // Kernels and thread counts in turn, the thread counts changing first so
+    // that consecutive seeds of one family get different ones.
+    for (size_t i = 0; i < seeds.size(); ++i)
+        seeds[i].second.push_back(pathbyte(int(i / nthreadcounts) % nkernels, int(i % nthreadcounts)));
 
     std::string dir = argv[1];
     for (const auto &s : seeds) {

@@ -1,22 +1,31 @@
 /*
  * selvane_fuzz.cpp -- libFuzzer target: one call of mexFunction per input.
  *
- * The fuzzer's bytes are decoded (callcode.h) into a call as MATLAB could
- * make it: any number of inputs and outputs, arrays of any class, shape,
- * complexity and sparsity, scalars and data with NaN, infinities, signed
- * zeros, huge, tiny and subnormal values and coinciding nodes.  Most inputs
- * decode to well-formed mode-0 and mode-1 calls, so that the elimination
- * itself (pivoting, small-pivot stops, null denominators) is exercised and
- * not only the refusals.  The call runs through the stand-in host, and then
+ * The fuzzer's bytes are decoded (callcode.h) into a path (the kernel and
+ * thread count, from the last byte) and a call as MATLAB could make it: any
+ * number of inputs and outputs, arrays of any class, shape, complexity and
+ * sparsity, scalars and data with NaN, infinities, signed zeros, huge, tiny
+ * and subnormal values and coinciding nodes.  Most inputs decode to
+ * well-formed mode-0 and mode-1 calls, so that the elimination itself
+ * (pivoting, small-pivot stops, null denominators) is exercised and not
+ * only the refusals.  The call runs through the stand-in host on its path,
+ * and then
  *
  *   - the call left no array behind, and no scratch block unless it ended
- *     in an error (the host reclaims blocks after an error);
+ *     in an error (the host reclaims blocks after an error; with
+ *     SELVANE_CHECK_ERROR_SCRATCH not after Null denominator either), and
+ *     held no more scratch at once than the bound of testing/scratch.h;
+ *   - every error carries its identifier (selvane:nullDenominator with
+ *     "Null denominator", one of the refusals' otherwise);
  *   - every input is unchanged, bit for bit;
  *   - a normal return has five outputs: copies of x, y, G and B (double,
  *     complex, full, same shape, own storage) and a 1x1 real flag that is 0,
  *     or 1 in mode 0; the parts of the copies that the mode must not write
  *     are bit for bit the inputs', and mode 0 only permutes x's leading
- *     entries.
+ *     entries;
+ *   - unless the path was the scalar kernel on one thread, the same call on
+ *     that path raises the same message and identifier or returns the same
+ *     bits in every output (any NaN matching any NaN).
  *
  * Any violation prints the call and aborts, which libFuzzer records as a
  * crash.  With SELVANE_FUZZ_STATS set, the outcomes are counted and printed
@@ -24,6 +33,9 @@
  */
 #include "callcode.h"
 #include "mexhost.h"
+#include "testing/scratch.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -492,6 +504,35 @@ callplan decode(reader &in)
     return p;
 }
 
+// ---------------------------------------------------------------- the path
+
+struct path {
+    const char *kernel;   // SELVANE_KERNEL, nullptr: unset
+    const char *threads;  // SELVANE_NUM_THREADS, nullptr: unset
+
+    void apply() const
+    {
+        if (kernel != nullptr) setenv("SELVANE_KERNEL", kernel, 1);
+        else unsetenv("SELVANE_KERNEL");
+        if (threads != nullptr) setenv("SELVANE_NUM_THREADS", threads, 1);
+        else unsetenv("SELVANE_NUM_THREADS");
+    }
+    bool isreference() const
+    {
+        return kernel != nullptr && std::strcmp(kernel, "scalar") == 0 && threads != nullptr &&
+               std::strcmp(threads, "1") == 0;
+    }
+};
+
+path pathof(uint8_t b)
+{
+    static const char *const kernels[nkernels] = {nullptr, "scalar", "sse2", "avx2", "auto", "fastest"};
+    static const char *const threads[nthreadcounts] = {nullptr, "1", "2", "3", "7"};
+    return {kernels[b % nkernels], threads[(b / nkernels) % nthreadcounts]};
+}
+
+const path referencepath{"scalar", "1"};
+
 // ---------------------------------------------------------------- running and checking
 
 mexhost::array make(const inputarray &s)
@@ -540,11 +581,14 @@ void describe(const callplan &p, const std::vector<const mxArray *> &in)
 struct failurecontext {
     const callplan *plan;
     const std::vector<const mxArray *> *inputs;
+    path route;
 };
 
-[[noreturn]] void fail(const failurecontext &c, const char *what)
+[[noreturn]] void fail(const failurecontext &c, const std::string &what)
 {
-    std::fprintf(stderr, "selvane_fuzz: %s\n", what);
+    std::fprintf(stderr, "selvane_fuzz: %s\n", what.c_str());
+    std::fprintf(stderr, "path: SELVANE_KERNEL=%s SELVANE_NUM_THREADS=%s\n", c.route.kernel ? c.route.kernel : "(unset)",
+                 c.route.threads ? c.route.threads : "(unset)");
     describe(*c.plan, *c.inputs);
     std::abort();
 }
@@ -590,6 +634,8 @@ void checkoutputs(const failurecontext &c, const std::vector<const mxArray *> &i
     if (mode == 1 && in.size() < 9) fail(c, "a mode-1 call without n3 was accepted");
     const long n1 = rounded(in[1]), n2 = rounded(in[2]), n3 = mode == 1 ? rounded(in[8]) : 0;
     if (n1 < 0 || n2 < 0 || n3 < 0) fail(c, "a negative block size was accepted");
+    const std::string held = scratch::boundtrouble(r, mode == 0 ? n1 + n2 : n1 + n2 + n3);
+    if (!held.empty()) fail(c, held);
 
     image out[4];
     for (int i = 0; i < 4; ++i) {
@@ -634,6 +680,61 @@ void checkoutputs(const failurecontext &c, const std::vector<const mxArray *> &i
     }
 }
 
+// Every error's identifier: Null denominator from the routines, one of the
+// gateway's refusals otherwise.
+void checkidentifier(const failurecontext &c, const mexhost::callresult &r)
+{
+    static const char *const refusals[] = {"selvane:nargin", "selvane:nargout", "selvane:notComplex", "selvane:badMode",
+                                           "selvane:badArgument"};
+    if (r.error == "Null denominator") {
+        if (r.identifier != "selvane:nullDenominator") fail(c, "Null denominator under identifier \"" + r.identifier + "\"");
+        return;
+    }
+    for (const char *id : refusals)
+        if (r.identifier == id) return;
+    fail(c, "message \"" + r.error + "\" under identifier \"" + r.identifier + "\"");
+}
+
+// Whether two doubles have the same bits, any NaN matching any NaN (which
+// operand's payload a NaN result carries is not fixed).
+bool samedouble(const uint8_t *a, const uint8_t *b)
+{
+    double u, v;
+    std::memcpy(&u, a, 8);
+    std::memcpy(&v, b, 8);
+    return (std::isnan(u) && std::isnan(v)) || std::memcmp(a, b, 8) == 0;
+}
+
+bool sameoutput(const image &a, const image &b)
+{
+    if (a.classid != b.classid || a.complex != b.complex || a.sparse != b.sparse || a.rows != b.rows ||
+        a.cols != b.cols || a.re.size() != b.re.size() || a.im.size() != b.im.size())
+        return false;
+    if (a.classid != mxDOUBLE_CLASS) return a.re == b.re && a.im == b.im;
+    for (size_t i = 0; i + 8 <= a.re.size(); i += 8)
+        if (!samedouble(&a.re[i], &b.re[i])) return false;
+    for (size_t i = 0; i + 8 <= a.im.size(); i += 8)
+        if (!samedouble(&a.im[i], &b.im[i])) return false;
+    return true;
+}
+
+// The call on the scalar kernel with one thread must end as r did.
+void checkagainstreference(const failurecontext &c, const std::vector<const mxArray *> &inputs,
+                           const mexhost::callresult &r)
+{
+    referencepath.apply();
+    const mexhost::callresult want = mexhost::call(mexFunction, c.plan->nlhs, inputs);
+    if (want.ok() != r.ok() || want.error != r.error || want.identifier != r.identifier)
+        fail(c, "ended with \"" + r.error + "\" (" + r.identifier + "), on the scalar path with \"" + want.error +
+                    "\" (" + want.identifier + ")");
+    if (want.outputs.size() != r.outputs.size()) fail(c, "another output count than on the scalar path");
+    for (size_t k = 0; k < r.outputs.size(); ++k) {
+        if (!r.outputs[k] || !want.outputs[k]) continue;  // checked on its own
+        if (!sameoutput(snapshot(r.outputs[k].get()), snapshot(want.outputs[k].get())))
+            fail(c, "output " + std::to_string(k + 1) + " differs from the scalar path's");
+    }
+}
+
 // Outcome counts, printed at exit when SELVANE_FUZZ_STATS is set.
 std::map<std::string, long> &stats()
 {
@@ -671,7 +772,10 @@ void count(const callplan &p, const mexhost::callresult &r)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    reader in{data, size};
+    FuzzedDataProvider provider(data, size);
+    const path route = pathof(provider.ConsumeIntegral<uint8_t>());
+    const std::vector<uint8_t> code = provider.ConsumeRemainingBytes<uint8_t>();
+    reader in{code.data(), code.size()};
     const callplan plan = decode(in);
 
     std::vector<mexhost::array> made;
@@ -687,16 +791,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     std::vector<image> before;
     for (const mxArray *a : inputs) before.push_back(snapshot(a));
-    const failurecontext context{&plan, &inputs};
+    const failurecontext context{&plan, &inputs, route};
 
+    route.apply();
     const mexhost::callresult r = mexhost::call(mexFunction, plan.nlhs, inputs);
 
     if (r.leftarrays != 0) fail(context, "the call left arrays behind");
     if (r.ok() && r.leftblocks != 0) fail(context, "a normal return left scratch blocks behind");
+    if (scratch::errorsreleasescratch && r.error == "Null denominator" && r.leftblocks != 0)
+        fail(context, "Null denominator left scratch blocks behind");
     if (!r.ok() && r.error.empty()) fail(context, "an error without a message");
+    if (!r.ok()) checkidentifier(context, r);
     for (size_t i = 0; i < inputs.size(); ++i)
         if (!(snapshot(inputs[i]) == before[i])) fail(context, "an input was changed");
     if (r.ok()) checkoutputs(context, inputs, before, r);
+    if (!route.isreference()) checkagainstreference(context, inputs, r);
     if (std::getenv("SELVANE_FUZZ_STATS") != nullptr) count(plan, r);
     return 0;
 }

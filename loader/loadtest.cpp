@@ -1,7 +1,7 @@
 /*
  * loadtest.cpp -- runs a built MEX-file the way a host runs it.
  *
- *   loadtest <MEX-file> <results file>
+ *   loadtest <MEX-file> <results file> [<reference file>]
  *
  * Loads the file with dlopen, finds mexFunction and mexVersion with dlsym,
  * and calls the gateway through the stand-in host's caller side: first the
@@ -13,10 +13,16 @@
  *
  * Each call's message and outputs go to the results file, every double as
  * the hex of its bits, so that the results of two builds of the module (the
- * 32-bit and the 64-bit one) can be compared bit for bit.  The program exits
- * non-zero when any check fails.
+ * 32-bit and the 64-bit one) can be compared bit for bit.  With a reference
+ * file (src/testing/reference.txt) every call in it is replayed under every
+ * kernel and thread count and must return the file's bits; random calls of
+ * both modes must return the same bits on every kernel and thread count as
+ * on the scalar kernel with one thread.  The program
+ * exits non-zero when any check fails.
  */
 #include "mexhost.h"
+#include "testing/reference.h"
+#include "testing/scratch.h"
 
 #include <dlfcn.h>
 
@@ -26,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -80,6 +87,7 @@ void record(const std::string &name, const callresult &r)
 {
     std::fprintf(results, "call %s\n", name.c_str());
     std::fprintf(results, "error %s\n", r.ok() ? "-" : r.error.c_str());
+    if (!r.ok()) std::fprintf(results, "identifier %s\n", r.identifier.empty() ? "-" : r.identifier.c_str());
     std::fprintf(results, "leftblocks %d\n", r.leftblocks);
     for (std::size_t k = 0; k < r.outputs.size(); ++k) {
         const mxArray *a = r.outputs[k].get();
@@ -100,6 +108,24 @@ void record(const std::string &name, const callresult &r)
 
 /* --- one host call ------------------------------------------------------ */
 
+const char *const inputmsg = "Wrong number of input arguments";
+const char *const outputmsg = "Wrong number of output arguments";
+const char *const typemsg = "Wrong type of input arguments";
+const char *const modemsg = "First arguments is wrong";
+
+// The identifier each message is raised with: the refusals of the counts,
+// the types and the mode, Null denominator, and any other message refuses
+// an argument.
+std::string identifierfor(const std::string &message)
+{
+    if (message == inputmsg) return "selvane:nargin";
+    if (message == outputmsg) return "selvane:nargout";
+    if (message == typemsg) return "selvane:notComplex";
+    if (message == modemsg) return "selvane:badMode";
+    if (message == "Null denominator") return "selvane:nullDenominator";
+    return "selvane:badArgument";
+}
+
 mexhost::gateway gatewayfn = nullptr;
 
 // Call the gateway, check what every call must leave as it found it, and
@@ -118,10 +144,12 @@ callresult hostcall(const std::string &name, int nlhs, const std::vector<array> 
         check(!r.ok(), name, "returned normally; a message was expected");
     else
         check(r.error == expected, name, "message \"" + r.error + "\", expected \"" + expected + "\"");
+    if (!r.ok())
+        check(r.identifier == identifierfor(r.error), name,
+              "identifier \"" + r.identifier + "\", expected \"" + identifierfor(r.error) + "\"");
     check(contents(inputs) == before, name, "an input was written");
     check(r.leftarrays == 0, name, std::to_string(r.leftarrays) + " arrays left neither returned nor freed");
     if (r.ok()) {
-        bool stopped = false;
         bool filled = static_cast<int>(r.outputs.size()) == nlhs;
         for (const array &a : r.outputs) filled = filled && a != nullptr;
         check(filled, name, "not every output slot was filled");
@@ -136,12 +164,12 @@ callresult hostcall(const std::string &name, int nlhs, const std::vector<array> 
             check(mxGetClassID(flag) == mxDOUBLE_CLASS && !mxIsComplex(flag) && mexhost::rows(flag) == 1 &&
                       mexhost::cols(flag) == 1,
                   name, "flag is not a 1x1 real double");
-            stopped = mxGetPr(flag)[0] == 1.0;
         }
-        // After a small-pivot stop (flag 1) the routine may leave its scratch
-        // storage to the host; every other normal return releases it all.
-        if (!stopped) check(r.leftblocks == 0, name, std::to_string(r.leftblocks) + " scratch blocks left");
     }
+    // Every normal return, a small-pivot stop included, gives back all its
+    // scratch; so does "Null denominator" once the routines are required to.
+    if (r.ok() || (scratch::errorsreleasescratch && r.error == "Null denominator"))
+        check(r.leftblocks == 0, name, std::to_string(r.leftblocks) + " scratch blocks left");
     record(name, r);
     return r;
 }
@@ -230,10 +258,6 @@ struct gatewaycase {
     int sameas;         // a normal return gives the outputs of this mode's reference call
 };
 
-const char *const inputmsg = "Wrong number of input arguments";
-const char *const outputmsg = "Wrong number of output arguments";
-const char *const typemsg = "Wrong type of input arguments";
-const char *const modemsg = "First arguments is wrong";
 
 const gatewaycase gatewaycases[] = {
     // Counts, then types, each before anything is read.
@@ -441,12 +465,62 @@ void eliminations()
     }
 }
 
+/* --- the reference results --------------------------------------------- */
+
+void referencechecks(const std::string &path)
+{
+    std::vector<reference::entry> entries;
+    try {
+        entries = reference::read(path);
+    } catch (const std::exception &e) {
+        check(false, "reference file", e.what());
+        return;
+    }
+    check(!entries.empty(), "reference file", "holds no cases");
+    reference::savedenvironment saved;
+    for (const reference::setting &setting : reference::everypath()) {
+        setting.apply();
+        for (const reference::entry &e : entries) {
+            const std::string name = "reference " + e.name + " with " + setting.describe();
+            const reference::replayed r = reference::replay(gatewayfn, e);
+            check(r.trouble.empty(), name, r.trouble);
+            const std::string d = reference::difference(e, r.got);
+            check(d.empty(), name, d);
+        }
+    }
+}
+
+// Random calls (reference::randomentry): every kernel and thread count must
+// return the bits of the scalar kernel on one thread.
+void pathchecks()
+{
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const threads[] = {"1", "2", "3", "7"};
+    reference::savedenvironment saved;
+    for (uint64_t seed = 1; seed <= 80; ++seed) {
+        const reference::entry e = reference::randomentry(seed);
+        reference::scalarpath().apply();
+        const reference::replayed want = reference::replay(gatewayfn, e);
+        check(want.trouble.empty(), e.name + " on the scalar path", want.trouble);
+        for (const char *k : kernels)
+            for (const char *t : threads) {
+                const reference::setting path{k, t};
+                path.apply();
+                const reference::replayed got = reference::replay(gatewayfn, e);
+                const std::string name = e.name + " with " + path.describe();
+                check(got.trouble.empty(), name, got.trouble);
+                const std::string d = reference::difference(want.got, got.got);
+                check(d.empty(), name, d);
+            }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <MEX-file> <results file>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <MEX-file> <results file> [<reference file>]\n", argv[0]);
         return 2;
     }
     void *module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -472,6 +546,8 @@ int main(int argc, char **argv)
     gatewaychecks();
     eliminations();
     std::fclose(results);
+    if (argc == 4) referencechecks(argv[3]);
+    pathchecks();
 
     if (failures != 0) {
         std::fprintf(stderr, "%d checks failed\n", failures);

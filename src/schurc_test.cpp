@@ -4,6 +4,7 @@
 
 #include "mexhost.h"
 #include "testing/dense.h"
+#include "testing/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -64,28 +65,15 @@ bool isnanrow(const std::vector<cplx> &a, int ld, int cols, int i)
     return true;
 }
 
-// The ten scratch blocks: sizes in the order they are taken, each given back
-// in the same order when given back at all.
-void expectscratch(const mexhost::callresult &r, int n1, int n2, bool released)
+// Scratch within a few vectors of length n1+n2 (and a little per thread),
+// all of it given back; how it is cut into blocks is the routine's choice.
+void expectscratch(const mexhost::callresult &r, int n1, int n2)
 {
-    const size_t count[10] = {size_t(n1 + n2), size_t(n1 + 2 * n2), size_t(n1 + 2 * n2), size_t(2 * n1 + n2),
-                              size_t(2 * n1 + n2), size_t(n2), size_t(n2), size_t(n2), size_t(n2), size_t(n2)};
-    const size_t size[10] = {4, 8, 8, 8, 8, 8, 8, 8, 8, 4};
-    ASSERT_EQ(r.log.size(), released ? 20u : 10u);
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_TRUE(r.log[i].alloc);
-        EXPECT_EQ(r.log[i].count, count[i]) << "block " << i;
-        EXPECT_EQ(r.log[i].size, size[i]) << "block " << i;
-        if (released) {
-            EXPECT_FALSE(r.log[10 + i].alloc);
-            EXPECT_EQ(r.log[10 + i].block, r.log[i].block) << "block " << i;
-        }
-    }
-    EXPECT_EQ(r.leftblocks, released ? 0 : 10);
+    EXPECT_EQ(scratch::trouble(r, int64_t(n1) + n2), "");
 }
 
 // Runs schurc on in and requires exactly the given flag, x, G and B, y
-// unchanged and the ten scratch blocks released.
+// unchanged and the scratch released.
 void expectexact(const dense::generators &in, int n1, int n2, int pivot, double flag,
                  const std::vector<cplx> &x, const std::vector<cplx> &G, const std::vector<cplx> &B)
 {
@@ -98,7 +86,7 @@ void expectexact(const dense::generators &in, int n1, int n2, int pivot, double 
     EXPECT_EQ(out.y, in.y);
     EXPECT_EQ(out.G, G);
     EXPECT_EQ(out.B, B);
-    expectscratch(o.call, n1, n2, true);
+    expectscratch(o.call, n1, n2);
 }
 
 // ---------------------------------------------------------------------------
@@ -175,7 +163,7 @@ TEST(Schurc, OutputGeneratorsDescribeTheDenseSchurComplement)
         outcome o = runschurc(a, s.n1, s.n2, k.pivot);
         ASSERT_TRUE(o.call.ok()) << o.call.error;
         EXPECT_EQ(o.flag, 0.0);
-        EXPECT_EQ(o.call.leftblocks, 0);
+        expectscratch(o.call, s.n1, s.n2);
         const dense::generators out = a.joined();
 
         const dense::elimination e =
@@ -289,7 +277,7 @@ TEST(Schurc, FirstTrailingStepNeverStopsEvenOnAZeroPivot)
     for (int i = 1; i < 4; ++i) EXPECT_TRUE(isnanrow(out.G, 4, 1, i)) << i;
     EXPECT_EQ(out.B[0], in.B[0]);
     EXPECT_TRUE(isnanrow(out.B, 2, 1, 1));
-    expectscratch(o.call, 0, 2, true);
+    expectscratch(o.call, 0, 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -372,7 +360,7 @@ TEST(Schurc, StopLeavesEarlierStepsCompleteAndOnlyTheInterchange)
         outcome o = runschurc(a, n1, n2, k.pivot);
         ASSERT_TRUE(o.call.ok()) << o.call.error;
         EXPECT_EQ(o.flag, 1.0);
-        expectscratch(o.call, n1, n2, true);
+        expectscratch(o.call, n1, n2);
         const dense::generators out = a.joined();
 
         for (int i = 0; i < static_cast<int>(in.x.size()); ++i) EXPECT_EQ(out.x[i], in.x[e.row[i]]) << i;
@@ -437,7 +425,12 @@ TEST(Schurc, NullDenominatorFromEveryEvaluation)
         dense::split a(in);
         outcome o = runschurc(a, n1, n2, k.pivot);
         EXPECT_EQ(o.call.error, "Null denominator");
-        EXPECT_EQ(o.call.leftblocks, 10);  // the host reclaims the scratch
+        // The host reclaims whatever scratch an error leaves, unless the
+        // routine is required to give it back itself.
+        EXPECT_EQ(scratch::boundtrouble(o.call, n1 + n2), "");
+        if (scratch::errorsreleasescratch) {
+            EXPECT_EQ(o.call.leftblocks, 0);
+        }
         const dense::generators out = a.joined();
         if (k.done == 0) {
             EXPECT_EQ(out.x, in.x);

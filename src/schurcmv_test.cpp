@@ -1,8 +1,9 @@
-// The Schur complement of a leading -I block: worked example, errors, storage.
+// The Schur complement of a leading -I block: worked example, errors, scratch.
 #include "schur.h"
 
 #include "mexhost.h"
 #include "testing/dense.h"
+#include "testing/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +45,28 @@ TEST(Schurcmv, WorkedExample)
     EXPECT_DOUBLE_EQ(c.Gre[1] * c.Bre[1] / (c.xre[1] - c.yre[1]), -4.0 / 3.0);
 }
 
-TEST(Schurcmv, StorageIsTakenAndReleasedInOrder)
+// Scratch stays within a few vectors of length n1+n2+n3 (and a little per
+// thread) and is all given back, whatever the sizes; how it is cut into
+// blocks is the routine's choice.
+TEST(Schurcmv, ScratchIsBoundedAndGivenBack)
 {
-    mvcase c = example();
-    mexhost::callresult r = c.run();
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.leftblocks, 0);
-    ASSERT_EQ(r.log.size(), 8u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(r.log[i].alloc);
-        EXPECT_EQ(r.log[i].count, 2u);
-        EXPECT_EQ(r.log[i].size, 8u);
-        EXPECT_FALSE(r.log[4 + i].alloc);
-        EXPECT_EQ(r.log[4 + i].block, r.log[i].block);
+    const dense::mode1shape shapes[] = {
+        // n1 n2 n3  r  rB padG padB seed
+        {1, 1, 1, 2, 2, 0, 0, 1},
+        {0, 5, 3, 2, 2, 0, 0, 2},
+        {7, 0, 0, 2, 3, 0, 0, 3},
+        {40, 130, 90, 3, 3, 2, 1, 4},
+        {150, 3, 2, 2, 2, 0, 0, 5},
+    };
+    for (const dense::mode1shape &s : shapes) {
+        const dense::generators c = dense::mode1case(s);
+        dense::split a(c);
+        mexhost::callresult r = mexhost::run([&] {
+            schurcmv(s.n1, s.n2, a.xre.data(), a.xim.data(), a.yre.data(), a.yim.data(), a.Gre.data(),
+                     a.Gim.data(), a.Bre.data(), a.Bim.data(), a.dimsG, a.dimsB, s.n3);
+        });
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(scratch::trouble(r, int64_t(s.n1) + s.n2 + s.n3), "") << "seed " << s.seed;
     }
 }
 
@@ -76,7 +86,13 @@ TEST(Schurcmv, NodeCoincidencesWhereEntriesAreEvaluated)
         c.dimsG[1] = c.dimsB[1] = k.r;
         mexhost::callresult r = c.run();
         EXPECT_EQ(r.error, k.raises ? "Null denominator" : "") << k.x0 << k.x1 << k.y0 << k.y1;
-        EXPECT_EQ(r.leftblocks, k.raises ? 4 : 0);  // the host reclaims what an error left
+        // The host reclaims whatever scratch an error leaves, unless the
+        // routine is required to give it back itself.
+        if (k.raises && !scratch::errorsreleasescratch) {
+            EXPECT_EQ(scratch::boundtrouble(r, 3), "");
+        } else {
+            EXPECT_EQ(scratch::trouble(r, 3), "");
+        }
     }
 }
 

@@ -102,8 +102,16 @@ TEST(Gateway, ModeIsRoundedHalfAwayFromZero)
     struct { double mode; int ran; } cases[] = {
         {0.4, 0}, {0.5, 1}, {1.4, 1}, {-0.4, 0}, {-0.5, -1}, {1.5, -1}, {3, -1}, {NAN, -1}, {1e300, -1},
     };
+    // Sizes valid for both modes: n1 = 1, n2 = 1, n3 = 2 gives 3 nodes each way.
+    auto exactcall = [](int mode) {
+        callset c(0, 1, 1, 2);
+        c.in[0] = mexhost::realscalar(mode);
+        return c.call();
+    };
+    const mexhost::callresult exact[2] = {exactcall(0), exactcall(1)};
+    ASSERT_TRUE(exact[0].ok() && exact[1].ok());
+    ASSERT_NE(mexhost::values(exact[0].outputs[2].get()), mexhost::values(exact[1].outputs[2].get()));
     for (auto k : cases) {
-        // Sizes valid for both modes: n1 = 1, n2 = 1, n3 = 2 gives 3 nodes each way.
         callset c(0, 1, 1, 2);
         c.in[0] = mexhost::realscalar(k.mode);
         mexhost::callresult r = c.call();
@@ -113,8 +121,12 @@ TEST(Gateway, ModeIsRoundedHalfAwayFromZero)
             continue;
         }
         ASSERT_TRUE(r.ok()) << k.mode << ": " << r.error;
-        // Mode 0 takes ten scratch blocks, mode 1 four.
-        EXPECT_EQ(r.log.size(), k.ran == 0 ? 20u : 8u) << k.mode;
+        // The outputs tell which routine ran: those of the call with the
+        // mode given exactly.
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(mexhost::values(r.outputs[i].get()), mexhost::values(exact[k.ran].outputs[i].get()))
+                << k.mode << ": output " << i + 1;
+        EXPECT_EQ(r.leftblocks, 0) << k.mode;
     }
 }
 

@@ -1,0 +1,119 @@
+function test_reference ()
+  % The reference results through Octave's own MEX interface: every call of
+  % src/testing/reference.txt, under every SELVANE_KERNEL and
+  % SELVANE_NUM_THREADS (set with setenv between calls), must return the
+  % file's message and identifier or the file's bits in every element of
+  % every output.
+  here = fileparts (mfilename ('fullpath'));
+  cases = read_reference (fullfile (here, '..', 'src', 'testing', 'reference.txt'));
+  expect (numel (cases) > 0, 'the reference file holds no cases');
+  saved = {getenv('SELVANE_KERNEL'), getenv('SELVANE_NUM_THREADS')};
+  kernels = {'', 'scalar', 'sse2', 'avx2', 'auto', 'unknown-kernel'};
+  threads = {'', '1', '2', '3', '7'};
+  groups = {};
+  for k = 1:numel (kernels)
+    for t = 1:numel (threads)
+      name = sprintf ('SELVANE_KERNEL=%s SELVANE_NUM_THREADS=%s', shown (kernels{k}), shown (threads{t}));
+      groups(end+1, :) = {name, @() replay_all(cases, kernels{k}, threads{t})};
+    end
+  end
+  unwind_protect
+    run_groups ('reference', groups);
+  unwind_protect_cleanup
+    assign ('SELVANE_KERNEL', saved{1});
+    assign ('SELVANE_NUM_THREADS', saved{2});
+  end_unwind_protect
+end
+
+function s = shown (value)
+  s = value;
+  if (isempty (s))
+    s = '(unset)';
+  end
+end
+
+function assign (name, value)
+  if (isempty (value))
+    unsetenv (name);
+  else
+    setenv (name, value);
+  end
+end
+
+function replay_all (cases, kernel, threads)
+  assign ('SELVANE_KERNEL', kernel);
+  assign ('SELVANE_NUM_THREADS', threads);
+  for c = cases
+    [out, err] = replay (c.args);
+    for k = 1:4
+      a = c.args{3 + k};
+      expect (isequal ({typecast(real (a(:)), 'uint64'), typecast(imag (a(:)), 'uint64'), size(a)}, ...
+                       c.inbits{k}), '%s: input %d was written', c.name, 3 + k);
+    end
+    if (! isempty (c.error))
+      expect (! isempty (err), '%s: no error, expected "%s"', c.name, c.error);
+      expect (any (strcmp (err.message, {c.error, ['selvane: ' c.error]})), ...
+              '%s: error "%s", expected "%s"', c.name, err.message, c.error);
+      expect (strcmp (err.identifier, c.identifier), '%s: identifier "%s", expected "%s"', ...
+              c.name, err.identifier, c.identifier);
+      continue;
+    end
+    expect (isempty (err), '%s: error "%s"', c.name, message_of (err));
+    expect (isa (out{5}, 'double') && isreal (out{5}) && isscalar (out{5}) ...
+            && same_bits (typecast (out{5}, 'uint64'), c.flag, out{5}, c.flag), ...
+            '%s: flag is %g', c.name, out{5});
+    names = 'xyGB';
+    for k = 1:4
+      want = c.out{k};
+      got = out{k};
+      expect (isa (got, 'double') && isequal (size (got), want{3}), ...
+              '%s: %s is %s, expected %dx%d', c.name, names(k), mat2str (size (got)), want{3});
+      re = real (got(:));
+      expect (same_bits (typecast (re, 'uint64'), want{1}), '%s: real parts of %s differ at %s', ...
+              c.name, names(k), first_difference (typecast (re, 'uint64'), want{1}));
+      if (iscomplex (got))
+        im = imag (got(:));
+        expect (same_bits (typecast (im, 'uint64'), want{2}), '%s: imaginary parts of %s differ at %s', ...
+                c.name, names(k), first_difference (typecast (im, 'uint64'), want{2}));
+      else
+        % Octave makes an output with no nonzero imaginary part real, which
+        % drops the signs of its zeros: then every expected part is a zero.
+        expect (all (bitshift (want{2}, 1) == 0), ...
+                '%s: %s came back real, expected nonzero imaginary parts', c.name, names(k));
+      end
+    end
+  end
+end
+
+function [out, err] = replay (args)
+  % A direct call: call_selvane's full snapshots of the inputs would cost
+  % more than the calls; the caller compares the inputs' bits afterwards.
+  out = cell (1, 5);
+  err = [];
+  try
+    [out{:}] = selvane (args{:});
+  catch e
+    err = e;
+  end
+end
+
+function ok = same_bits (got, want, varargin)
+  % Equal bits, or both NaN (the payload of a NaN result is not fixed).
+  g = typecast (got, 'double');
+  w = typecast (want, 'double');
+  ok = numel (got) == numel (want) && all (got == want | (isnan (g) & isnan (w)));
+end
+
+function s = first_difference (got, want)
+  g = typecast (got, 'double');
+  w = typecast (want, 'double');
+  i = find (! (got == want | (isnan (g) & isnan (w))), 1);
+  s = sprintf ('element %d: %s, expected %s', i, num2hex (g(i)), num2hex (w(i)));
+end
+
+function m = message_of (err)
+  m = '';
+  if (! isempty (err))
+    m = err.message;
+  end
+end
