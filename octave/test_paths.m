@@ -21,18 +21,11 @@ function test_paths ()
     end
     run_groups ('paths', groups);
   unwind_protect_cleanup
-    restore ('SELVANE_KERNEL', saved{1});
-    restore ('SELVANE_NUM_THREADS', saved{2});
+    assign_env ('SELVANE_KERNEL', saved{1});
+    assign_env ('SELVANE_NUM_THREADS', saved{2});
   end_unwind_protect
 end
 
-function restore (name, value)
-  if (isempty (value))
-    unsetenv (name);
-  else
-    setenv (name, value);
-  end
-end
 
 function args = draw_call ()
   % One random call: sizes around multiples of 2, 4, 8 and the thread counts.

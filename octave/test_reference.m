@@ -20,8 +20,8 @@ function test_reference ()
   unwind_protect
     run_groups ('reference', groups);
   unwind_protect_cleanup
-    assign ('SELVANE_KERNEL', saved{1});
-    assign ('SELVANE_NUM_THREADS', saved{2});
+    assign_env ('SELVANE_KERNEL', saved{1});
+    assign_env ('SELVANE_NUM_THREADS', saved{2});
   end_unwind_protect
 end
 
@@ -32,17 +32,10 @@ function s = shown (value)
   end
 end
 
-function assign (name, value)
-  if (isempty (value))
-    unsetenv (name);
-  else
-    setenv (name, value);
-  end
-end
 
 function replay_all (cases, kernel, threads)
-  assign ('SELVANE_KERNEL', kernel);
-  assign ('SELVANE_NUM_THREADS', threads);
+  assign_env ('SELVANE_KERNEL', kernel);
+  assign_env ('SELVANE_NUM_THREADS', threads);
   for c = cases
     [out, err] = replay (c.args);
     for k = 1:4
