@@ -19,6 +19,29 @@
 
 #include "generators.h"
 
+namespace {
+
+/*
+ * The n1 steps on the calling thread, one row or column at a time: the
+ * reference for every other path.  col and row hold the pivot column and
+ * row, indexed by matrix row and column.  True when an entry met equal
+ * nodes; the steps stop after the one where that happened.
+ */
+bool stepbystep(const generators &c, int32_t n1, int32_t nrows, int32_t ncols, carray col, carray row)
+{
+    bool nullseen = false;
+    for (int32_t i = 0; i < n1 && !nullseen; ++i) {
+        for (int32_t k = n1; k < nrows; ++k) put(col, k, cauchyentry(c, k, i, nullseen));
+        for (int32_t l = n1; l < ncols; ++l) put(row, l, cauchyentry(c, i, l, nullseen));
+        if (nullseen) break;
+        rowsweep<cmul, add>(c.G, c.ldG, c.r, i, col, n1, nrows - 1);
+        rowsweep<cmulconj, add>(c.B, c.ldB, c.r, i, row, n1, ncols - 1);
+    }
+    return nullseen;
+}
+
+}  // namespace
+
 void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim,
               double *Gre, double *Gim, double *Bre, double *Bim, const int32_t *dimsG,
               const int32_t *dimsB, int32_t n3)
@@ -32,15 +55,11 @@ void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, dou
     carray col = {static_cast<double *>(mxCalloc(nrows, 8)), static_cast<double *>(mxCalloc(nrows, 8))};
     carray row = {static_cast<double *>(mxCalloc(ncols, 8)), static_cast<double *>(mxCalloc(ncols, 8))};
 
-    for (int32_t i = 0; i < n1; ++i) {
-        for (int32_t k = n1; k < nrows; ++k) put(col, k, cauchyentry(c, k, i));
-        for (int32_t l = n1; l < ncols; ++l) put(row, l, cauchyentry(c, i, l));
-        rowsweep<cmul, add>(c.G, c.ldG, c.r, i, col, n1, nrows - 1);
-        rowsweep<cmulconj, add>(c.B, c.ldB, c.r, i, row, n1, ncols - 1);
-    }
+    const bool nullseen = stepbystep(c, n1, nrows, ncols, col, row);
 
     mxFree(col.re);
     mxFree(col.im);
     mxFree(row.re);
     mxFree(row.im);
+    if (nullseen) nulldenominator();
 }
