@@ -36,9 +36,14 @@
  * diagtrack when it becomes the pivot row; any other row its right-column
  * entry from outtrack.  Without left columns (n1 = 0) there are no right
  * columns and so no right-column entry to carry.
+ *
+ * The steps below, one row or column at a time, are the scalar kernel: the
+ * reference.  schurcfast.cpp does the same operations on lanes and threads;
+ * team.h says which of them a call takes.
  */
 #include "schur.h"
 
+#include "fastcore.h"
 #include "generators.h"
 
 namespace {
@@ -288,14 +293,24 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
     s.pivot = pivot;
     allocate(s);
 
-    setup(s);
-    for (int32_t m = 0; m < n1 && !s.nullseen; ++m) leadingstep(s, m);
-    double maxpiv = 0.0;
-    for (int32_t m = 0; m < n2 && !s.nullseen; ++m) {
-        if (!trailingstep(s, m, eps, maxpiv)) {
-            if (!s.nullseen) *flag = 1.0;
-            break;  // the scratch storage is released on this path too
+    // Work: about two entries and two row updates per row and column of each step.
+    const double lead = double(n1) + n2, work = 4.0 * lead * lead * (double(s.c.r) + 1.0);
+    const corepath path = choosepath(work, int64_t(n2) + n1);
+    if (path.k == kernel::scalar) {
+        setup(s);
+        for (int32_t m = 0; m < n1 && !s.nullseen; ++m) leadingstep(s, m);
+        double maxpiv = 0.0;
+        for (int32_t m = 0; m < n2 && !s.nullseen; ++m) {
+            if (!trailingstep(s, m, eps, maxpiv)) {
+                if (!s.nullseen) *flag = 1.0;
+                break;  // the scratch storage is released on this path too
+            }
         }
+    } else {
+        const schurcscratch w = {s.perm, s.pcol, s.prow, s.diagtrack, s.outtrack, s.outcol};
+        const fastend end = schurcfast(s.c, n1, n2, pivot, eps, w, path);
+        s.nullseen = end == fastend::nulldenominator;
+        if (end == fastend::stopped) *flag = 1.0;
     }
     release(s);
     if (s.nullseen) nulldenominator();

@@ -14,9 +14,13 @@
  * n1 steps rows n1.. of G and B, with nodes x_{n1..} and y_{n1..}, generate
  * C22 + C21*C12.  Rows 0..n1-1 are never written; only the first r columns
  * of B take part.
+ *
+ * The steps below are the scalar kernel, the reference; schurcmvfast.cpp
+ * does the same operations on lanes and threads (team.h chooses).
  */
 #include "schur.h"
 
+#include "fastcore.h"
 #include "generators.h"
 
 namespace {
@@ -55,7 +59,10 @@ void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, dou
     carray col = {static_cast<double *>(mxCalloc(nrows, 8)), static_cast<double *>(mxCalloc(nrows, 8))};
     carray row = {static_cast<double *>(mxCalloc(ncols, 8)), static_cast<double *>(mxCalloc(ncols, 8))};
 
-    const bool nullseen = stepbystep(c, n1, nrows, ncols, col, row);
+    const double work = double(n1) * (double(n2) + double(n3)) * (double(c.r) + 1.0);
+    const corepath path = choosepath(work, int64_t(n2) + n3);
+    const bool nullseen = path.k == kernel::scalar ? stepbystep(c, n1, nrows, ncols, col, row)
+                                                   : schurcmvfast(c, n1, n2, n3, path);
 
     mxFree(col.re);
     mxFree(col.im);
