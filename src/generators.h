@@ -25,11 +25,26 @@
 #include <cmath>
 #include <cstdint>
 
-/* One complex value inside a computation. */
-struct cval {
-    double re;
-    double im;
+/*
+ * One complex value, or a few side by side: V is double for one value, or a
+ * vector of doubles (lanes.h) for as many values as it has lanes.  Every
+ * operation below is written once, as a template over V, so that the
+ * vectorised kernels do to each lane exactly what the scalar code does to
+ * one value.
+ */
+/* (The vector instances are always inlined into code built for their ISA,
+ * so the ABI note GCC gives for passing vectors by value does not apply.) */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <typename V>
+struct cvec {
+    V re;
+    V im;
 };
+
+/* One complex value inside a computation. */
+using cval = cvec<double>;
 
 /* A split complex array. */
 struct carray {
@@ -45,19 +60,24 @@ inline void put(carray a, int32_t i, cval v)
     a.im[i] = v.im;
 }
 
-/* a[i] <- a[i] - v, real part first; v is formed in full by the caller. */
-inline void sub(carray a, int32_t i, cval v)
+/* a - v and a + v, real part first; v is formed in full by the caller. */
+template <typename V>
+inline cvec<V> minus(cvec<V> a, cvec<V> v)
 {
-    a.re[i] = a.re[i] - v.re;
-    a.im[i] = a.im[i] - v.im;
+    return {a.re - v.re, a.im - v.im};
 }
 
-/* a[i] <- a[i] + v, real part first. */
-inline void add(carray a, int32_t i, cval v)
+template <typename V>
+inline cvec<V> plus(cvec<V> a, cvec<V> v)
 {
-    a.re[i] = a.re[i] + v.re;
-    a.im[i] = a.im[i] + v.im;
+    return {a.re + v.re, a.im + v.im};
 }
+
+/* a[i] <- a[i] - v, real part first. */
+inline void sub(carray a, int32_t i, cval v) { put(a, i, minus(at(a, i), v)); }
+
+/* a[i] <- a[i] + v, real part first. */
+inline void add(carray a, int32_t i, cval v) { put(a, i, plus(at(a, i), v)); }
 
 inline void swap(carray a, int32_t i, int32_t j)
 {
@@ -67,25 +87,59 @@ inline void swap(carray a, int32_t i, int32_t j)
 }
 
 /* a*b */
-inline cval cmul(cval a, cval b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+template <typename V>
+inline cvec<V> cmul(cvec<V> a, cvec<V> b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
 
 /* conj(a)*b */
-inline cval cmulconj(cval a, cval b) { return {a.re * b.re + a.im * b.im, a.re * b.im - a.im * b.re}; }
+template <typename V>
+inline cvec<V> cmulconj(cvec<V> a, cvec<V> b)
+{
+    return {a.re * b.re + a.im * b.im, a.re * b.im - a.im * b.re};
+}
 
 /* a/d as a*conj(d)*w, where w = 1/|d|^2. */
-inline cval cquot(cval a, cval d, double w)
+template <typename V>
+inline cvec<V> cquot(cvec<V> a, cvec<V> d, V w)
 {
     return {(a.re * d.re + a.im * d.im) * w, w * (a.im * d.re - a.re * d.im)};
 }
 
 /* 1/|p|^2 with no test: a zero pivot gives +Inf. */
-inline double pivrecip(cval p) { return 1.0 / (p.re * p.re + p.im * p.im); }
+template <typename V>
+inline V pivrecip(cvec<V> p)
+{
+    return 1.0 / (p.re * p.re + p.im * p.im);
+}
+
+/*
+ * One term of an entry's inner product: s + g*conj(b), the real part
+ * (g.re*b.re + g.im*b.im) + s.re, the imaginary part (b.re*g.im - g.re*b.im) + s.im.
+ */
+template <typename V>
+inline cvec<V> dotstep(cvec<V> s, cvec<V> g, cvec<V> b)
+{
+    return {(g.re * b.re + g.im * b.im) + s.re, (b.re * g.im - g.re * b.im) + s.im};
+}
+
+#pragma GCC diagnostic pop
+
+/* The same operations on single values, for callers that spell out their operands. */
+inline cval cmul(cval a, cval b) { return cmul<double>(a, b); }
+inline cval cmulconj(cval a, cval b) { return cmulconj<double>(a, b); }
+inline cval cquot(cval a, cval d, double w) { return cquot<double>(a, d, w); }
+inline double pivrecip(cval p) { return pivrecip<double>(p); }
+
+/* Whether d is exactly zero, as a denominator is refused (either sign of zero). */
+inline bool iszero(cval d) { return d.re == 0.0 && d.im == 0.0; }
 
 /* 1/|d|^2, refusing an exactly zero denominator (either sign of zero). */
 inline double invabs2(cval d)
 {
-    if (d.re == 0.0 && d.im == 0.0) nulldenominator();
-    return 1.0 / (d.re * d.re + d.im * d.im);
+    if (iszero(d)) nulldenominator();
+    return pivrecip(d);
 }
 
 /* |re| + |im|: the magnitude by which pivots are compared. */
@@ -107,20 +161,26 @@ inline generators makegenerators(double *xre, double *xim, double *yre, double *
 /*
  * cauchyentry -- C(i,j) from row i of G with node x_i and row j of B with
  * node y_j, as they stand now.  The inner product runs over the first r
- * columns of both; equal nodes raise "Null denominator" even when r = 0.
+ * columns of both.  Equal nodes (even when r = 0) set nullseen and give a
+ * non-finite entry; the caller raises "Null denominator" once it has let go
+ * of its scratch.
  */
-inline cval cauchyentry(const generators &c, int32_t i, int32_t j)
+inline cval cauchyentry(const generators &c, int32_t i, int32_t j, bool &nullseen)
 {
     cval s = {0.0, 0.0};
-    for (int32_t k = 0; k < c.r; ++k) {
-        cval g = at(c.G, i + k * c.ldG);
-        cval b = at(c.B, j + k * c.ldB);
-        s.re = (g.re * b.re + g.im * b.im) + s.re;
-        s.im = (b.re * g.im - g.re * b.im) + s.im;
-    }
+    for (int32_t k = 0; k < c.r; ++k) s = dotstep(s, at(c.G, i + k * c.ldG), at(c.B, j + k * c.ldB));
     cval d = {c.x.re[i] - c.y.re[j], c.x.im[i] - c.y.im[j]};
-    double w = invabs2(d);
-    return cquot(s, d, w);
+    if (iszero(d)) nullseen = true;
+    return cquot(s, d, pivrecip(d));
+}
+
+/* The same, raising "Null denominator" at once on equal nodes. */
+inline cval cauchyentry(const generators &c, int32_t i, int32_t j)
+{
+    bool nullseen = false;
+    const cval e = cauchyentry(c, i, j, nullseen);
+    if (nullseen) nulldenominator();
+    return e;
 }
 
 /*

@@ -36,9 +36,14 @@
  * diagtrack when it becomes the pivot row; any other row its right-column
  * entry from outtrack.  Without left columns (n1 = 0) there are no right
  * columns and so no right-column entry to carry.
+ *
+ * The steps below, one row or column at a time, are the scalar kernel: the
+ * reference.  schurcfast.cpp does the same operations on lanes and threads;
+ * team.h says which of them a call takes.
  */
 #include "schur.h"
 
+#include "fastcore.h"
 #include "generators.h"
 
 namespace {
@@ -54,7 +59,11 @@ struct schurcstate {
     carray diagtrack;    // n2
     carray outtrack;     // n2
     int32_t *outcol;     // n2
+    bool nullseen;       // an entry met equal nodes: the call ends in "Null denominator"
 };
+
+/* C(i,j), noting equal nodes for the error that ends the call. */
+cval entry(schurcstate &s, int32_t i, int32_t j) { return cauchyentry(s.c, i, j, s.nullseen); }
 
 double *doubles(int32_t n) { return static_cast<double *>(mxCalloc(n, 8)); }
 int32_t *integers(int32_t n) { return static_cast<int32_t *>(mxCalloc(n, 4)); }
@@ -98,7 +107,7 @@ void setup(schurcstate &s)
 {
     for (int32_t k = 0; k < s.n2; ++k) {
         put(s.diagtrack, k, {0.0, 0.0});
-        put(s.outtrack, k, hasright(s) ? cauchyentry(s.c, s.n1 + k, s.n1 + s.n2) : cval{0.0, 0.0});
+        put(s.outtrack, k, hasright(s) ? entry(s, s.n1 + k, s.n1 + s.n2) : cval{0.0, 0.0});
         s.outcol[k] = 0;
     }
     for (int32_t i = 0; i < s.n1 + s.n2; ++i) s.perm[i] = i;
@@ -140,8 +149,8 @@ void pivotrow(schurcstate &s, int32_t pos, int32_t z)
     } else {
         q = s.ncols;  // nothing carried: every entry is the generators'
     }
-    for (int32_t j = z; j < q; ++j) put(s.prow, j, cauchyentry(s.c, pos, j));
-    for (int32_t j = q + 1; j < s.ncols; ++j) put(s.prow, j, cauchyentry(s.c, pos, j));
+    for (int32_t j = z; j < q; ++j) put(s.prow, j, entry(s, pos, j));
+    for (int32_t j = q + 1; j < s.ncols; ++j) put(s.prow, j, entry(s, pos, j));
 }
 
 /* Positions a and b exchange their rows: node, generators, pivot entry and number. */
@@ -171,17 +180,21 @@ void unitrow(schurcstate &s, int32_t m)
 {
     put(s.prow, m, {1.0, 0.0});
     for (int32_t j = m + 1; j < s.n1; ++j) put(s.prow, j, {0.0, 0.0});
-    for (int32_t k = 0; k < s.n2; ++k) put(s.prow, s.n1 + k, cauchyentry(s.c, m, s.n1 + k));
+    for (int32_t k = 0; k < s.n2; ++k) put(s.prow, s.n1 + k, entry(s, m, s.n1 + k));
     for (int32_t j = s.n1 + s.n2; j < s.ncols; ++j) put(s.prow, j, {0.0, 0.0});
 }
 
-/* Leading step m: eliminate left column m. */
+/*
+ * Leading step m: eliminate left column m.  Returns early, having changed
+ * nothing, as soon as an evaluation of the step met equal nodes.
+ */
 void leadingstep(schurcstate &s, int32_t m)
 {
     const int32_t n1 = s.n1, n2 = s.n2;
 
     put(s.pcol, m, {1.0, 0.0});
-    for (int32_t i = n1; i < n1 + n2; ++i) put(s.pcol, i, cauchyentry(s.c, i, m));
+    for (int32_t i = n1; i < n1 + n2; ++i) put(s.pcol, i, entry(s, i, m));
+    if (s.nullseen) return;
     const int32_t f = largest(s.pcol, m, 1.0, n1, n1 + n2 - 1);
 
     if (s.pivot != 0 && f > m) {
@@ -189,12 +202,14 @@ void leadingstep(schurcstate &s, int32_t m)
         // carrying its diagonal and its zero in right column n1+n2+m.
         const int32_t k = f - n1;
         pivotrow(s, f, m);
-        put(s.diagtrack, k, cauchyentry(s.c, m, f));
+        put(s.diagtrack, k, entry(s, m, f));
+        if (s.nullseen) return;
         put(s.outtrack, k, {0.0, 0.0});
         s.outcol[k] = m;
         exchange(s, m, f);
     } else {
         unitrow(s, m);
+        if (s.nullseen) return;
     }
 
     const cval p = at(s.pcol, m);
@@ -213,7 +228,9 @@ void leadingstep(schurcstate &s, int32_t m)
 /*
  * Trailing step m: eliminate centre column z = n1+m, with bottom row
  * n1+n2+m joining.  Returns false, having changed nothing but a row
- * interchange, when the pivot is below eps times the largest of the phase.
+ * interchange, when the pivot is below eps times the largest of the phase;
+ * false too, having changed nothing, as soon as an evaluation of the step
+ * met equal nodes.
  */
 bool trailingstep(schurcstate &s, int32_t m, double eps, double &maxpiv)
 {
@@ -222,7 +239,8 @@ bool trailingstep(schurcstate &s, int32_t m, double eps, double &maxpiv)
     const int32_t joining = n1 + n2 + m;
 
     put(s.pcol, z, at(s.diagtrack, m));
-    for (int32_t i = z + 1; i < joining; ++i) put(s.pcol, i, cauchyentry(s.c, i, z));
+    for (int32_t i = z + 1; i < joining; ++i) put(s.pcol, i, entry(s, i, z));
+    if (s.nullseen) return false;
     put(s.pcol, joining, {1.0, 0.0});
     int32_t f = z;
     if (z + 1 < n1 + n2) f = largest(s.pcol, z, cabs1(at(s.pcol, z)), z + 1, n1 + n2 - 1);
@@ -231,12 +249,14 @@ bool trailingstep(schurcstate &s, int32_t m, double eps, double &maxpiv)
         // The row at z moves to f and takes its carried entries along.
         const int32_t k = f - n1;
         pivotrow(s, f, z);
-        put(s.diagtrack, k, cauchyentry(s.c, z, f));
+        put(s.diagtrack, k, entry(s, z, f));
+        if (s.nullseen) return false;
         put(s.outtrack, k, at(s.outtrack, m));
         s.outcol[k] = s.outcol[m];
         exchange(s, z, f);
     } else {
         pivotrow(s, z, z);
+        if (s.nullseen) return false;
     }
 
     const cval p = at(s.pcol, z);
@@ -272,16 +292,26 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
     s.ncols = 2 * n1 + n2;
     s.pivot = pivot;
     allocate(s);
-    setup(s);
 
-    for (int32_t m = 0; m < n1; ++m) leadingstep(s, m);
-
-    double maxpiv = 0.0;
-    for (int32_t m = 0; m < n2; ++m) {
-        if (!trailingstep(s, m, eps, maxpiv)) {
-            *flag = 1.0;
-            break;  // the scratch storage is released on this path too
+    // Work: about two entries and two row updates per row and column of each step.
+    const double lead = double(n1) + n2, work = 4.0 * lead * lead * (double(s.c.r) + 1.0);
+    const corepath path = choosepath(work, int64_t(n2) + n1);
+    if (path.k == kernel::scalar) {
+        setup(s);
+        for (int32_t m = 0; m < n1 && !s.nullseen; ++m) leadingstep(s, m);
+        double maxpiv = 0.0;
+        for (int32_t m = 0; m < n2 && !s.nullseen; ++m) {
+            if (!trailingstep(s, m, eps, maxpiv)) {
+                if (!s.nullseen) *flag = 1.0;
+                break;  // the scratch storage is released on this path too
+            }
         }
+    } else {
+        const schurcscratch w = {s.perm, s.pcol, s.prow, s.diagtrack, s.outtrack, s.outcol};
+        const fastend end = schurcfast(s.c, n1, n2, pivot, eps, w, path);
+        s.nullseen = end == fastend::nulldenominator;
+        if (end == fastend::stopped) *flag = 1.0;
     }
     release(s);
+    if (s.nullseen) nulldenominator();
 }
