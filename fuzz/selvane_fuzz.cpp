@@ -11,9 +11,8 @@
  * only the refusals.  The call runs through the stand-in host on its path,
  * and then
  *
- *   - the call left no array behind, and no scratch block unless it ended
- *     in an error (the host reclaims blocks after an error; with
- *     SELVANE_CHECK_ERROR_SCRATCH not after Null denominator either), and
+ *   - the call left no array behind, and no scratch block unless a refusal
+ *     ended it (the routines give theirs back before Null denominator), and
  *     held no more scratch at once than the bound of testing/scratch.h;
  *   - every error carries its identifier (selvane:nullDenominator with
  *     "Null denominator", one of the refusals' otherwise);
@@ -798,7 +797,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (r.leftarrays != 0) fail(context, "the call left arrays behind");
     if (r.ok() && r.leftblocks != 0) fail(context, "a normal return left scratch blocks behind");
-    if (scratch::errorsreleasescratch && r.error == "Null denominator" && r.leftblocks != 0)
+    if (r.error == "Null denominator" && r.leftblocks != 0)
         fail(context, "Null denominator left scratch blocks behind");
     if (!r.ok() && r.error.empty()) fail(context, "an error without a message");
     if (!r.ok()) checkidentifier(context, r);

@@ -167,8 +167,8 @@ callresult hostcall(const std::string &name, int nlhs, const std::vector<array> 
         }
     }
     // Every normal return, a small-pivot stop included, gives back all its
-    // scratch; so does "Null denominator" once the routines are required to.
-    if (r.ok() || (scratch::errorsreleasescratch && r.error == "Null denominator"))
+    // scratch; so does "Null denominator".
+    if (r.ok() || r.error == "Null denominator")
         check(r.leftblocks == 0, name, std::to_string(r.leftblocks) + " scratch blocks left");
     record(name, r);
     return r;

@@ -55,13 +55,9 @@ TEST(Reference, EveryPathReturnsTheReferenceBits)
 }
 
 // A call that raises "Null denominator" gives back its scratch itself, on
-// every path, wherever the equal nodes are met.  Checked once the routines
-// do so: configure with -DSELVANE_CHECK_ERROR_SCRATCH=ON (which also turns
-// the same check on in every replayed call and in the loader).
+// every path, wherever the equal nodes are met.
 TEST(Reference, NullDenominatorLeavesNoScratch)
 {
-    if (!scratch::errorsreleasescratch)
-        GTEST_SKIP() << "the host still reclaims the scratch of a failed call (SELVANE_CHECK_ERROR_SCRATCH is off)";
     reference::savedenvironment saved;
     int seen = 0;
     for (const reference::setting &path : reference::everypath()) {

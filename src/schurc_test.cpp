@@ -425,12 +425,9 @@ TEST(Schurc, NullDenominatorFromEveryEvaluation)
         dense::split a(in);
         outcome o = runschurc(a, n1, n2, k.pivot);
         EXPECT_EQ(o.call.error, "Null denominator");
-        // The host reclaims whatever scratch an error leaves, unless the
-        // routine is required to give it back itself.
+        // The routine gives its scratch back before it raises.
         EXPECT_EQ(scratch::boundtrouble(o.call, n1 + n2), "");
-        if (scratch::errorsreleasescratch) {
-            EXPECT_EQ(o.call.leftblocks, 0);
-        }
+        EXPECT_EQ(o.call.leftblocks, 0);
         const dense::generators out = a.joined();
         if (k.done == 0) {
             EXPECT_EQ(out.x, in.x);

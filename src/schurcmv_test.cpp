@@ -86,13 +86,8 @@ TEST(Schurcmv, NodeCoincidencesWhereEntriesAreEvaluated)
         c.dimsG[1] = c.dimsB[1] = k.r;
         mexhost::callresult r = c.run();
         EXPECT_EQ(r.error, k.raises ? "Null denominator" : "") << k.x0 << k.x1 << k.y0 << k.y1;
-        // The host reclaims whatever scratch an error leaves, unless the
-        // routine is required to give it back itself.
-        if (k.raises && !scratch::errorsreleasescratch) {
-            EXPECT_EQ(scratch::boundtrouble(r, 3), "");
-        } else {
-            EXPECT_EQ(scratch::trouble(r, 3), "");
-        }
+        // The routine gives its scratch back before it raises.
+        EXPECT_EQ(scratch::trouble(r, 3), "");
     }
 }
 

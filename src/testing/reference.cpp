@@ -348,7 +348,7 @@ replayed replay(mexhost::gateway fn, const entry &e)
             fault("the outputs are not four arrays shaped like the inputs and a 1x1 real flag");
     }
     const int64_t length = e.mode == 0 ? int64_t(e.n1) + e.n2 : int64_t(e.n1) + e.n2 + e.n3;
-    if (r.ok() || (scratch::errorsreleasescratch && r.error == "Null denominator")) fault(scratch::trouble(r, length));
+    if (r.ok() || r.error == "Null denominator") fault(scratch::trouble(r, length));
     else fault(scratch::boundtrouble(r, length));
     return out;
 }

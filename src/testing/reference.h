@@ -127,7 +127,7 @@ struct replayed {
  * do: leave its inputs' bits alone, leave no array behind, return five
  * outputs shaped like the inputs and a 1x1 real flag, and keep its scratch
  * within the bound of scratch.h, all of it given back on a normal return
- * (and on "Null denominator" when scratch::errorsreleasescratch).
+ * and on "Null denominator".
  */
 replayed replay(mexhost::gateway fn, const entry &e);
 

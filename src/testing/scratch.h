@@ -38,18 +38,6 @@ std::string trouble(const mexhost::callresult &r, int64_t length);
 /* Only the bound, for calls that may leave their scratch to the host. */
 std::string boundtrouble(const mexhost::callresult &r, int64_t length);
 
-/*
- * Whether a call that raises "Null denominator" must have released its
- * scratch itself (leftblocks == 0) instead of leaving it for the host to
- * reclaim.  Off until the elimination core does so; build with
- * -DSELVANE_CHECK_ERROR_SCRATCH=ON to check it.
- */
-#ifdef SELVANE_CHECK_ERROR_SCRATCH
-constexpr bool errorsreleasescratch = true;
-#else
-constexpr bool errorsreleasescratch = false;
-#endif
-
 }  // namespace scratch
 
 #endif
