@@ -324,6 +324,11 @@ decision decide(const schurcteam &s, int32_t z, int t, int T, double &maxpiv, pi
 
     c.next = z + 1 < n1 + n2;
     c.searchnext = c.next && s.pivot != 0 && (z + 1 < n1 || z + 2 < n1 + n2);
+    // This member's copy of B row z+1.  At the last step there is no such
+    // row, but the kernels still load the copy's first entries (and use none
+    // of them), so it points at this member's storage all the same.
+    c.bzre = s.bzstore + 2 * t * s.bzstride;
+    c.bzim = c.bzre + s.bzstride;
     if (c.next) {
         // B row z+1 as this step leaves it, from its copy published by the last pass.
         const int32_t j = z + 1;
@@ -332,8 +337,6 @@ decision decide(const schurcteam &s, int32_t z, int t, int T, double &maxpiv, pi
         cval v = {0.0, 0.0};
         if (!(c.unit && (j < n1 || j >= n1 + n2))) v = j == c.q ? c.cv : recordentry(s, *c.pr, bre, bim, 1, c.y1);
         v = cquot(v, c.p, c.w);
-        c.bzre = s.bzstore + 2 * t * s.bzstride;
-        c.bzim = c.bzre + s.bzstride;
         for (int32_t u = 0; u < s.c.r; ++u) {
             const cval b = minus(cval{bre[u], bim[u]}, cmulconj(v, at(s.c.B, z + u * s.c.ldB)));
             c.bzre[u] = b.re;
@@ -390,7 +393,8 @@ SELVANE_INLINE void eliminatecolumns(const schurcteam &s, const pivotstep &c, in
     const cvec<V> p = bcastc<V>(c.p), x = bcastc<V>(c.pr->x);
     const V w = bcast<V>(c.w);
     const broadcastrow<V, R> pg(c.pr->Gre, c.pr->Gim, 1);
-    const broadcastrow<V, R> bz(g.B.re + c.z, g.B.im + c.z, g.ldB);
+    const carray Bz = from(g.B, c.z);
+    const broadcastrow<V, R> bz(Bz.re, Bz.im, g.ldB);
     // A zero entry gives every such column the same multiplier, formed once.
     const cvec<V> zerov = cquot(cvec<V>{V{}, V{}}, p, w);
     for (int32_t j = lo; j + W <= hi; j += W) {
@@ -580,7 +584,8 @@ SELVANE_INLINE void columns(schurcteam &s, const pivotstep &c, int t, int T)
     if (c.exch && inside(centre, c.f)) {
         // The diagonal entry of the row moving from z to f, from B row f before its update.
         const int32_t f = c.f;
-        put(s.diagtrack, f - n1, recordentry(s, *c.zr, s.c.B.re + f, s.c.B.im + f, s.c.ldB, at(s.c.y, f)));
+        const carray Bf = from(s.c.B, f);
+        put(s.diagtrack, f - n1, recordentry(s, *c.zr, Bf.re, Bf.im, s.c.ldB, at(s.c.y, f)));
     }
     columnrange<V>(s, c, left.lo, left.hi, c.unit, carray{nullptr, nullptr}, 0);  // never read
     columnrange<V>(s, c, centre.lo, centre.hi, false, s.prow, 0);
