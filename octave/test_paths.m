@@ -7,23 +7,9 @@ function test_paths ()
   % node pairs, NaN and Inf, r = 0..8, wider B, padded arrays.
   rand ('seed', 23); randn ('seed', 23);
   calls = arrayfun (@(k) draw_call (), 1:60, 'UniformOutput', false);
-  saved = {getenv('SELVANE_KERNEL'), getenv('SELVANE_NUM_THREADS')};
-  unwind_protect
-    setenv ('SELVANE_KERNEL', 'scalar');
-    setenv ('SELVANE_NUM_THREADS', '1');
-    want = cellfun (@(a) run_call (a), calls, 'UniformOutput', false);
-    groups = {};
-    for kernel = {'scalar', 'sse2', 'avx2', 'auto'}
-      for threads = {'1', '2', '3', '7'}
-        name = sprintf ('SELVANE_KERNEL=%s SELVANE_NUM_THREADS=%s', kernel{1}, threads{1});
-        groups(end+1, :) = {name, @() compare_all(calls, want, kernel{1}, threads{1})};
-      end
-    end
-    run_groups ('paths', groups);
-  unwind_protect_cleanup
-    assign_env ('SELVANE_KERNEL', saved{1});
-    assign_env ('SELVANE_NUM_THREADS', saved{2});
-  end_unwind_protect
+  want = under_path ('scalar', '1', @() cellfun (@(a) run_call (a), calls, 'UniformOutput', false));
+  run_over_paths ('paths', {'scalar', 'sse2', 'avx2', 'auto'}, {'1', '2', '3', '7'}, ...
+                  @() compare_all (calls, want));
 end
 
 
@@ -83,9 +69,7 @@ function b = bits_of (a)
   b = {typecast(re, 'uint64'), typecast(im, 'uint64'), size(a), iscomplex(a)};
 end
 
-function compare_all (calls, want, kernel, threads)
-  setenv ('SELVANE_KERNEL', kernel);
-  setenv ('SELVANE_NUM_THREADS', threads);
+function compare_all (calls, want)
   for c = 1:numel (calls)
     got = run_call (calls{c});
     expect (strcmp (got{1}, want{c}{1}), 'call %d: error "%s", on the scalar path "%s"', c, got{1}, want{c}{1});

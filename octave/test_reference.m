@@ -7,35 +7,12 @@ function test_reference ()
   here = fileparts (mfilename ('fullpath'));
   cases = read_reference (fullfile (here, '..', 'src', 'testing', 'reference.txt'));
   expect (numel (cases) > 0, 'the reference file holds no cases');
-  saved = {getenv('SELVANE_KERNEL'), getenv('SELVANE_NUM_THREADS')};
-  kernels = {'', 'scalar', 'sse2', 'avx2', 'auto', 'unknown-kernel'};
-  threads = {'', '1', '2', '3', '7'};
-  groups = {};
-  for k = 1:numel (kernels)
-    for t = 1:numel (threads)
-      name = sprintf ('SELVANE_KERNEL=%s SELVANE_NUM_THREADS=%s', shown (kernels{k}), shown (threads{t}));
-      groups(end+1, :) = {name, @() replay_all(cases, kernels{k}, threads{t})};
-    end
-  end
-  unwind_protect
-    run_groups ('reference', groups);
-  unwind_protect_cleanup
-    assign_env ('SELVANE_KERNEL', saved{1});
-    assign_env ('SELVANE_NUM_THREADS', saved{2});
-  end_unwind_protect
-end
-
-function s = shown (value)
-  s = value;
-  if (isempty (s))
-    s = '(unset)';
-  end
+  run_over_paths ('reference', {'', 'scalar', 'sse2', 'avx2', 'auto', 'unknown-kernel'}, ...
+                  {'', '1', '2', '3', '7'}, @() replay_all (cases));
 end
 
 
-function replay_all (cases, kernel, threads)
-  assign_env ('SELVANE_KERNEL', kernel);
-  assign_env ('SELVANE_NUM_THREADS', threads);
+function replay_all (cases)
   for c = cases
     [out, err] = replay (c.args);
     for k = 1:4
