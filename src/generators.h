@@ -32,8 +32,13 @@
  * vectorised kernels do to each lane exactly what the scalar code does to
  * one value.
  */
-/* (The vector instances are always inlined into code built for their ISA,
- * so the ABI note GCC gives for passing vectors by value does not apply.) */
+/*
+ * The vector instances must be inlined into the code built for their ISA,
+ * at every optimisation level: an unoptimised build would otherwise call
+ * them, passing 32-byte vectors by value between code of two ABIs, which
+ * faults.  Inlined, GCC's ABI note on such passing does not apply.
+ */
+#define SELVANE_INLINE inline __attribute__((always_inline))
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -72,13 +77,13 @@ inline void put(carray a, int32_t i, cval v)
 
 /* a - v and a + v, real part first; v is formed in full by the caller. */
 template <typename V>
-inline cvec<V> minus(cvec<V> a, cvec<V> v)
+SELVANE_INLINE cvec<V> minus(cvec<V> a, cvec<V> v)
 {
     return {a.re - v.re, a.im - v.im};
 }
 
 template <typename V>
-inline cvec<V> plus(cvec<V> a, cvec<V> v)
+SELVANE_INLINE cvec<V> plus(cvec<V> a, cvec<V> v)
 {
     return {a.re + v.re, a.im + v.im};
 }
@@ -98,28 +103,28 @@ inline void swap(carray a, int32_t i, int32_t j)
 
 /* a*b */
 template <typename V>
-inline cvec<V> cmul(cvec<V> a, cvec<V> b)
+SELVANE_INLINE cvec<V> cmul(cvec<V> a, cvec<V> b)
 {
     return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
 /* conj(a)*b */
 template <typename V>
-inline cvec<V> cmulconj(cvec<V> a, cvec<V> b)
+SELVANE_INLINE cvec<V> cmulconj(cvec<V> a, cvec<V> b)
 {
     return {a.re * b.re + a.im * b.im, a.re * b.im - a.im * b.re};
 }
 
 /* a/d as a*conj(d)*w, where w = 1/|d|^2. */
 template <typename V>
-inline cvec<V> cquot(cvec<V> a, cvec<V> d, V w)
+SELVANE_INLINE cvec<V> cquot(cvec<V> a, cvec<V> d, V w)
 {
     return {(a.re * d.re + a.im * d.im) * w, w * (a.im * d.re - a.re * d.im)};
 }
 
 /* 1/|p|^2 with no test: a zero pivot gives +Inf. */
 template <typename V>
-inline V pivrecip(cvec<V> p)
+SELVANE_INLINE V pivrecip(cvec<V> p)
 {
     return 1.0 / (p.re * p.re + p.im * p.im);
 }
@@ -129,7 +134,7 @@ inline V pivrecip(cvec<V> p)
  * (g.re*b.re + g.im*b.im) + s.re, the imaginary part (b.re*g.im - g.re*b.im) + s.im.
  */
 template <typename V>
-inline cvec<V> dotstep(cvec<V> s, cvec<V> g, cvec<V> b)
+SELVANE_INLINE cvec<V> dotstep(cvec<V> s, cvec<V> g, cvec<V> b)
 {
     return {(g.re * b.re + g.im * b.im) + s.re, (b.re * g.im - g.re * b.im) + s.im};
 }

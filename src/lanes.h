@@ -32,8 +32,6 @@ typedef double v4 __attribute__((vector_size(32)));
 typedef int64_t m2 __attribute__((vector_size(16)));
 typedef int64_t m4 __attribute__((vector_size(32)));
 
-#define SELVANE_INLINE inline __attribute__((always_inline))
-
 /* Loops over the few vectors of a block: unrolled, so that they stay in registers. */
 #define SELVANE_UNROLL _Pragma("GCC unroll 8")
 
