@@ -295,7 +295,7 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
 
     // Work: about two entries and two row updates per row and column of each step.
     const double lead = double(n1) + n2, work = 4.0 * lead * lead * (double(s.c.r) + 1.0);
-    const corepath path = choosepath(work, int64_t(n2) + n1);
+    const corepath path = choosepath(work, int64_t(n2) + n1, lead);  // the members meet at every step
     if (path.k == kernel::scalar) {
         setup(s);
         for (int32_t m = 0; m < n1 && !s.nullseen; ++m) leadingstep(s, m);

@@ -60,7 +60,7 @@ void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, dou
     carray row = {static_cast<double *>(mxCalloc(ncols, 8)), static_cast<double *>(mxCalloc(ncols, 8))};
 
     const double work = double(n1) * (double(n2) + double(n3)) * (double(c.r) + 1.0);
-    const corepath path = choosepath(work, int64_t(n2) + n3);
+    const corepath path = choosepath(work, int64_t(n2) + n3, 0.0);  // the members meet only at the end
     const bool nullseen = path.k == kernel::scalar ? stepbystep(c, n1, nrows, ncols, col, row)
                                                    : schurcmvfast(c, n1, n2, n3, path);
 

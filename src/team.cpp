@@ -22,6 +22,16 @@ namespace {
  */
 const double teamwork = 2.0e6;
 
+/*
+ * Work between two meetings that one member should have at the least.  A
+ * meeting costs a microsecond or two when every member is running, but on a
+ * shared or virtual machine a member is now and then off its CPU for tens
+ * of microseconds, and every other member waits for it; this share is some
+ * 7 microseconds of one core's work, so that such waits stay a fraction of
+ * the whole.
+ */
+const double meetingshare = 16000.0;
+
 bool hasavx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -88,14 +98,24 @@ void member(launch *l, int t)
     if (t < l->T) l->body(l->ctx, t, l->T);
 }
 
+/* The default thread count: the CPUs, fewer where threads do not pay. */
+int threadsthatpay(double work, double meetings)
+{
+    if (work < teamwork) return 1;
+    const int cpus = affinitycpus();
+    if (meetings <= 0.0) return cpus;
+    const double members = work / meetings / meetingshare;
+    return members < 1.0 ? 1 : members >= cpus ? cpus : static_cast<int>(members);
+}
+
 }  // namespace
 
-corepath choosepath(double work, int64_t rows)
+corepath choosepath(double work, int64_t rows, double meetings)
 {
     corepath p{kernelfromenvironment(), 1};
     if (p.k == kernel::scalar) return p;
     int n = threadsfromenvironment();
-    if (n == 0) n = work < teamwork ? 1 : affinitycpus();
+    if (n == 0) n = threadsthatpay(work, meetings);
     p.threads = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(n, rows)));
     return p;
 }

@@ -16,8 +16,11 @@
  *                        else sse2; avx2 without AVX2 falls back to sse2.
  *   SELVANE_NUM_THREADS  N >= 1: N threads at every size (fewer only when
  *                        the call has fewer rows of work than N).  Unset or
- *                        invalid: the CPUs this process may run on, and one
- *                        thread for calls too small for threads to pay.
+ *                        invalid: as many threads as pay, up to the CPUs
+ *                        this process may run on; one for calls too small
+ *                        for threads to pay, and where the members meet
+ *                        at every step, no more than give each member a
+ *                        good share of a step's work.
  *
  * Threads.  A team lives for one call: the calling thread starts the other
  * members, takes part as member 0, and joins them all before the call
@@ -41,10 +44,11 @@ struct corepath {
 
 /*
  * The kernel and thread count for a call whose work, in entry evaluations
- * and row updates, is about `work` and whose steps split into at most
- * `rows` parts.  Reads the environment now.
+ * and row updates, is about `work`, whose steps split into at most `rows`
+ * parts, and whose members meet `meetings` times (0: only at the end).
+ * Reads the environment now.
  */
-corepath choosepath(double work, int64_t rows);
+corepath choosepath(double work, int64_t rows, double meetings);
 
 /* The barrier a team meets at; each member keeps its own sense. */
 struct alignas(64) teambarrier {
