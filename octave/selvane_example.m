@@ -17,8 +17,9 @@ function selvane_example (outdir)
   rand ('seed', 2024); randn ('seed', 2024);
 
   printf ('selvane against the dense LAPACK route, from the same nodes and generators.\n');
-  printf ('Threads: SELVANE_NUM_THREADS=%s, OPENBLAS_NUM_THREADS=%s.\n\n', ...
-          setting ('SELVANE_NUM_THREADS'), setting ('OPENBLAS_NUM_THREADS'));
+  printf ('Threads (%d CPUs): SELVANE_NUM_THREADS %s, OPENBLAS_NUM_THREADS %s.\n\n', ...
+          nproc (), setting ('SELVANE_NUM_THREADS', 'unset: as many as pay'), ...
+          setting ('OPENBLAS_NUM_THREADS', 'unset: the BLAS default'));
 
   %% The real size, both modes
   m = 1000;
@@ -128,10 +129,12 @@ function agree (ok, what)
   end
 end
 
-function s = setting (name)
+function s = setting (name, unset)
   s = getenv (name);
   if (isempty (s))
-    s = '(not set)';
+    s = unset;
+  else
+    s = ['= ' s];
   end
 end
 

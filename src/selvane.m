@@ -82,8 +82,10 @@
 %
 %   Environment.  SELVANE_KERNEL = scalar | sse2 | avx2 | auto (the default)
 %   chooses the arithmetic kernel; every one gives the same bits.
-%   SELVANE_NUM_THREADS = N sets the number of threads, by default the CPUs
-%   the process may use; threads are used only above a size where they pay.
+%   SELVANE_NUM_THREADS = N sets the number of threads at every size; by
+%   default selvane uses as many as pay, up to the CPUs the process may use
+%   (in mode 0, whose threads meet at every step, a count that grows with
+%   the work of a step).
 %
 %   Example (mode 1, the leading 2-by-2 block is -I):
 %       n1 = 2; n2 = 3; n3 = 2; r = 2;
