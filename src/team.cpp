@@ -24,13 +24,15 @@ const double teamwork = 2.0e6;
 
 /*
  * Work between two meetings that one member should have at the least.  A
- * meeting costs a microsecond or two when every member is running, but on a
- * shared or virtual machine a member is now and then off its CPU for tens
- * of microseconds, and every other member waits for it; this share is some
- * 7 microseconds of one core's work, so that such waits stay a fraction of
- * the whole.
+ * meeting costs a microsecond or two when every member is running, but on
+ * a shared or virtual machine a member is now and then off its CPU for
+ * tens of microseconds, and every other member waits for it.  Measured on
+ * such a machine, a team of mode 0 lost to one thread until a step held
+ * some 30 microseconds of one core's work, and won from some 40 on; this
+ * share is some 20 microseconds, so that a team starts with two members
+ * at about 40.
  */
-const double meetingshare = 16000.0;
+const double meetingshare = 48000.0;
 
 bool hasavx2()
 {
