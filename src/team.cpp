@@ -23,16 +23,18 @@ namespace {
 const double teamwork = 2.0e6;
 
 /*
- * Work between two meetings that one member should have at the least.  A
- * meeting costs a microsecond or two when every member is running, but on
- * a shared or virtual machine a member is now and then off its CPU for
- * tens of microseconds, and every other member waits for it.  Measured on
- * such a machine, a team of mode 0 lost to one thread until a step held
- * some 30 microseconds of one core's work, and won from some 40 on; this
- * share is some 20 microseconds, so that a team starts with two members
- * at about 40.
+ * Teams whose members meet at every step.  A meeting costs a microsecond
+ * or two when every member is running, but on a shared or virtual machine
+ * a member is now and then off its CPU for tens of microseconds, and every
+ * other member waits for it: measured on such a machine, each step of a
+ * team cost some 15 to 35 microseconds more than its share of the work,
+ * and a team lost to one thread, by up to 20 times, where a step held less
+ * than some 15 microseconds of one core's work.  So such a team is formed
+ * only where a step holds some 20 microseconds of it (teamstep), and then
+ * with a member for every 3 microseconds (membershare), up to the CPUs.
  */
-const double meetingshare = 48000.0;
+const double teamstep = 48000.0;
+const double membershare = 8000.0;
 
 bool hasavx2()
 {
@@ -106,8 +108,10 @@ int threadsthatpay(double work, double meetings)
     if (work < teamwork) return 1;
     const int cpus = affinitycpus();
     if (meetings <= 0.0) return cpus;
-    const double members = work / meetings / meetingshare;
-    return members < 1.0 ? 1 : members >= cpus ? cpus : static_cast<int>(members);
+    const double step = work / meetings;
+    if (step < teamstep) return 1;
+    const double members = step / membershare;
+    return members >= cpus ? cpus : static_cast<int>(members);
 }
 
 }  // namespace
