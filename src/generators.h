@@ -20,8 +20,6 @@
 #ifndef SELVANE_GENERATORS_H
 #define SELVANE_GENERATORS_H
 
-#include "host.h"
-
 #include <cmath>
 #include <cstdint>
 
@@ -36,10 +34,11 @@
  * The vector instances must be inlined into the code built for their ISA,
  * at every optimisation level: an unoptimised build would otherwise call
  * them, passing 32-byte vectors by value between code of two ABIs, which
- * faults.  Inlined, GCC's ABI note on such passing does not apply.
+ * faults.  Inlined, no vector crosses a call, so GCC's note on the ABI of
+ * such passing does not apply: it is silenced here, once, for every file
+ * that includes this one.
  */
 #define SELVANE_INLINE inline __attribute__((always_inline))
-#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <typename V>
@@ -139,7 +138,28 @@ SELVANE_INLINE cvec<V> dotstep(cvec<V> s, cvec<V> g, cvec<V> b)
     return {(g.re * b.re + g.im * b.im) + s.re, (b.re * g.im - g.re * b.im) + s.im};
 }
 
-#pragma GCC diagnostic pop
+/* The lanes where d is exactly zero (either sign of zero; a NaN part never is). */
+SELVANE_INLINE bool zerolanes(cvec<double> d) { return d.re == 0.0 && d.im == 0.0; }
+
+template <typename V>
+SELVANE_INLINE auto zerolanes(cvec<V> d)
+{
+    return (d.re == V{}) & (d.im == V{});
+}
+
+/*
+ * The entry of a Cauchy-like matrix from its inner product s and its
+ * denominator d = (row node) - (column node): s/d, formed as
+ * s*conj(d)*(1/|d|^2).  The lanes whose denominator is exactly zero are
+ * added to zero; their entries are not finite, and the call that needed
+ * them ends in "Null denominator".
+ */
+template <typename V, typename M>
+SELVANE_INLINE cvec<V> cauchyquot(cvec<V> s, cvec<V> d, M &zero)
+{
+    zero |= zerolanes(d);
+    return cquot(s, d, pivrecip(d));
+}
 
 /* The same operations on single values, for callers that spell out their operands. */
 inline cval cmul(cval a, cval b) { return cmul<double>(a, b); }
@@ -148,14 +168,7 @@ inline cval cquot(cval a, cval d, double w) { return cquot<double>(a, d, w); }
 inline double pivrecip(cval p) { return pivrecip<double>(p); }
 
 /* Whether d is exactly zero, as a denominator is refused (either sign of zero). */
-inline bool iszero(cval d) { return d.re == 0.0 && d.im == 0.0; }
-
-/* 1/|d|^2, refusing an exactly zero denominator (either sign of zero). */
-inline double invabs2(cval d)
-{
-    if (iszero(d)) nulldenominator();
-    return pivrecip(d);
-}
+inline bool iszero(cval d) { return zerolanes(d); }
 
 /* |re| + |im|: the magnitude by which pivots are compared. */
 inline double cabs1(cval p) { return std::fabs(p.re) + std::fabs(p.im); }
@@ -177,25 +190,14 @@ inline generators makegenerators(double *xre, double *xim, double *yre, double *
  * cauchyentry -- C(i,j) from row i of G with node x_i and row j of B with
  * node y_j, as they stand now.  The inner product runs over the first r
  * columns of both.  Equal nodes (even when r = 0) set nullseen and give a
- * non-finite entry; the caller raises "Null denominator" once it has let go
- * of its scratch.
+ * non-finite entry; the call then ends in "Null denominator", raised by the
+ * calling thread once the scratch is given back.
  */
 inline cval cauchyentry(const generators &c, int32_t i, int32_t j, bool &nullseen)
 {
     cval s = {0.0, 0.0};
     for (int32_t k = 0; k < c.r; ++k) s = dotstep(s, at(c.G, i + k * c.ldG), at(c.B, j + k * c.ldB));
-    cval d = {c.x.re[i] - c.y.re[j], c.x.im[i] - c.y.im[j]};
-    if (iszero(d)) nullseen = true;
-    return cquot(s, d, pivrecip(d));
-}
-
-/* The same, raising "Null denominator" at once on equal nodes. */
-inline cval cauchyentry(const generators &c, int32_t i, int32_t j)
-{
-    bool nullseen = false;
-    const cval e = cauchyentry(c, i, j, nullseen);
-    if (nullseen) nulldenominator();
-    return e;
+    return cauchyquot(s, minus(at(c.x, i), at(c.y, j)), nullseen);
 }
 
 /*

@@ -1,5 +1,5 @@
 // Entry evaluation and the shared complex operations, checked bit for bit.
-#include "generators.h"
+#include "host.h"
 
 #include "mexhost.h"
 

@@ -11,8 +11,8 @@
  * rounding anything.
  *
  * Code for v4 must be compiled for AVX2: the kernels are inlined into entry
- * points marked __attribute__((target("avx2"))), and run only after a CPU
- * check.
+ * points marked __attribute__((target("avx2"))) (kernels.h), which run only
+ * after a CPU check.
  */
 #ifndef SELVANE_LANES_H
 #define SELVANE_LANES_H
@@ -21,11 +21,6 @@
 
 #include <cstdint>
 #include <cstring>
-
-/* The vector code is always inlined into functions built for its ISA, so
- * GCC's note on passing vectors by value (their ABI) does not apply; it is
- * silenced for every file that includes this one. */
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 typedef double v2 __attribute__((vector_size(16)));
 typedef double v4 __attribute__((vector_size(32)));
@@ -143,12 +138,6 @@ SELVANE_INLINE cvec<V> loadc(carray a, int32_t i)
 }
 
 template <typename V>
-SELVANE_INLINE cvec<V> loadc(const double *re, const double *im, int32_t i)
-{
-    return {load<V>(re + i), load<V>(im + i)};
-}
-
-template <typename V>
 SELVANE_INLINE void storec(carray a, int32_t i, cvec<V> v)
 {
     store<V>(a.re + i, v.re);
@@ -161,14 +150,16 @@ SELVANE_INLINE cvec<V> bcastc(cval a)
     return {bcast<V>(a.re), bcast<V>(a.im)};
 }
 
-/* The lanes where d is exactly zero, as a denominator is refused. */
-SELVANE_INLINE bool zerolanes(cvec<double> d) { return iszero(d); }
-SELVANE_INLINE m2 zerolanes(cvec<v2> d) { return (d.re == v2{}) & (d.im == v2{}); }
-SELVANE_INLINE m4 zerolanes(cvec<v4> d) { return (d.re == v4{}) & (d.im == v4{}); }
-
+/* Whether any lane of a mask is set. */
 SELVANE_INLINE bool anylane(bool m) { return m; }
-SELVANE_INLINE bool anylane(m2 m) { return (m[0] | m[1]) != 0; }
-SELVANE_INLINE bool anylane(m4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+
+template <typename M>
+SELVANE_INLINE bool anylane(M m)
+{
+    bool any = false;
+    for (int l = 0; l < int(sizeof m / sizeof m[0]); ++l) any |= m[l] != 0;
+    return any;
+}
 
 /* |re| + |im| lane by lane, the sign bits cleared as fabs clears them. */
 SELVANE_INLINE v2 fabslanes(v2 a) { return (v2)((m2)a & m2{INT64_MAX, INT64_MAX}); }

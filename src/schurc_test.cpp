@@ -4,6 +4,7 @@
 
 #include "mexhost.h"
 #include "testing/dense.h"
+#include "testing/reference.h"
 #include "testing/scratch.h"
 
 #include <gtest/gtest.h>
@@ -413,6 +414,7 @@ TEST(Schurc, NullDenominatorFromEveryEvaluation)
         {"diagonal of the row moving down in a trailing step", 1, 1, {0, 3}, 3, 1, 1},
         {"trailing pivot row of a moved row, no interchange", 5, 1, {0, 2, 2}, 3, 1, 2},
     };
+    reference::savedenvironment saved;
     for (auto &k : cases) {
         SCOPED_TRACE(k.where);
         dense::generators in = dense::mode0case({n1, n2, 3, 3, 0, 0, 4.0, k.seed});
@@ -422,12 +424,20 @@ TEST(Schurc, NullDenominatorFromEveryEvaluation)
         ASSERT_TRUE(runschurc(clean, n1, n2, k.pivot).call.ok());
 
         in.y[k.j] = in.x[k.row];
+        // Every path raises, and gives its scratch back before it does.
+        for (const reference::setting &path : reference::everypath()) {
+            path.apply();
+            dense::split a(in);
+            outcome o = runschurc(a, n1, n2, k.pivot);
+            EXPECT_EQ(o.call.error, "Null denominator") << path.describe();
+            EXPECT_EQ(scratch::boundtrouble(o.call, n1 + n2), "") << path.describe();
+            EXPECT_EQ(o.call.leftblocks, 0) << path.describe();
+        }
+        // The host discards the outputs of a call that raises; the reference
+        // leaves the steps before the error done, and nothing of its own step.
+        reference::scalarpath().apply();
         dense::split a(in);
-        outcome o = runschurc(a, n1, n2, k.pivot);
-        EXPECT_EQ(o.call.error, "Null denominator");
-        // The routine gives its scratch back before it raises.
-        EXPECT_EQ(scratch::boundtrouble(o.call, n1 + n2), "");
-        EXPECT_EQ(o.call.leftblocks, 0);
+        runschurc(a, n1, n2, k.pivot);
         const dense::generators out = a.joined();
         if (k.done == 0) {
             EXPECT_EQ(out.x, in.x);

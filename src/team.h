@@ -1,74 +1,51 @@
 /*
- * team.h -- how a call runs: which kernel, on how many threads, and the
- * threads themselves.
- *
- * Kernels.  The scalar kernel is the plain step-by-step code, the reference
- * that every other path must match bit for bit; it always runs on the
- * calling thread alone.  The sse2 and avx2 kernels do the same operations on
- * 2 or 4 rows (or columns) at once, and run on a team of threads.  SSE2 is
- * the baseline of every x86 build; AVX2 code is compiled for that target
- * alone (function attributes, no build flags) and used only where the CPU
- * has it.  None of them fuses a multiply with an add.
+ * team.h -- the threads of a call, and what the environment asks of them.
  *
  * Environment, read at every call on the calling thread:
  *   SELVANE_KERNEL       scalar | sse2 | avx2 | auto (default; also any
  *                        other value): auto is avx2 where the CPU has it,
  *                        else sse2; avx2 without AVX2 falls back to sse2.
- *   SELVANE_NUM_THREADS  N >= 1: N threads at every size (fewer only when
- *                        the call has fewer rows of work than N).  Unset or
- *                        invalid: as many threads as pay, up to the CPUs
- *                        this process may run on; one for calls too small
- *                        for threads to pay, and where the members meet
- *                        at every step, no more than give each member a
- *                        good share of a step's work.
+ *   SELVANE_NUM_THREADS  N >= 1: N threads, capped at the CPUs this process
+ *                        may use.  Unset or not a count: as many as pay.
  *
- * Threads.  A team lives for one call: the calling thread starts the other
- * members, takes part as member 0, and joins them all before the call
- * returns or raises anything.  Members never call the host; they report
- * through memory that member 0 reads after the join.  Between steps the
- * members meet at a spinning barrier that yields when it waits long, so
- * that a machine with more threads than cores does not crawl.
+ * Members never call the host; they report through memory that the calling
+ * thread reads once they have all returned.
  */
 #ifndef SELVANE_TEAM_H
 #define SELVANE_TEAM_H
 
+#include "kernels.h"
+
 #include <atomic>
 #include <cstdint>
 
-enum class kernel { scalar, sse2, avx2 };
+kernel kernelfromenvironment();
 
-struct corepath {
-    kernel k;
-    int threads;
+/* The CPUs this process may run on, at least 1. */
+int usablecpus();
+
+/* SELVANE_NUM_THREADS capped at usablecpus(); 0 when unset or not a positive count. */
+int threadsfromenvironment();
+
+/* Of the usable CPUs, how many other programs leave free now (at least 1). */
+int idlecpus();
+
+/* A word the members of a team wait on and publish through. */
+struct alignas(64) teamsignal {
+    std::atomic<uint32_t> value{0};
+    std::atomic<uint32_t> sleepers{0};
 };
 
-/*
- * The kernel and thread count for a call whose work, in entry evaluations
- * and row updates, is about `work`, whose steps split into at most `rows`
- * parts, and whose members meet `meetings` times (0: only at the end).
- * Reads the environment now.
- */
-corepath choosepath(double work, int64_t rows, double meetings);
+/* Returns s.value once it differs from seen: spins a short while, then sleeps. */
+uint32_t awaitchange(teamsignal &s, uint32_t seen);
 
-/* The barrier a team meets at; each member keeps its own sense. */
-struct alignas(64) teambarrier {
-    std::atomic<int> arrived{0};
-    char pad0[64 - sizeof(std::atomic<int>)];
-    std::atomic<int> sense{0};
-    char pad1[64 - sizeof(std::atomic<int>)];
-    int members = 1;
-};
-
-/* Wait until all members have arrived; what each wrote before is then visible to all. */
-void meet(teambarrier &b, int &sense);
+/* s.value = v, waking every member that sleeps on s. */
+void publish(teamsignal &s, uint32_t v);
 
 /*
- * Runs body(ctx, t, T) on T members t = 0..T-1, member 0 on the calling
- * thread, and returns when all have returned.  T is `threads`, or fewer if
- * the system refuses to start more; body learns the T it runs with before
- * any member starts.  The members take the calling thread's floating-point
- * environment.
+ * Runs body(ctx, t, T) for t = 0..T-1, member 0 on the calling thread, and
+ * returns T once all members have returned.  T <= threads.
  */
-void runteam(int threads, teambarrier &b, void (*body)(void *ctx, int t, int T), void *ctx);
+int runteam(int threads, void (*body)(void *ctx, int t, int T), void *ctx);
 
 #endif

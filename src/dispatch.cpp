@@ -1,0 +1,125 @@
+/*
+ * dispatch.cpp -- the two routines as the gateway calls them: each takes its
+ * scratch from the host, chooses the path of the call (the reference, or
+ * the range kernels of one instruction set on some number of threads),
+ * runs it, gives the scratch back and only then raises "Null denominator"
+ * if the call met equal nodes.
+ */
+#include "schur.h"
+
+#include "fastpaths.h"
+#include "host.h"
+#include "team.h"
+
+#include <algorithm>
+
+namespace {
+
+double *doubles(int32_t n) { return static_cast<double *>(mxCalloc(n, 8)); }
+int32_t *integers(int32_t n) { return static_cast<int32_t *>(mxCalloc(n, 4)); }
+
+carray complexes(int32_t n) { return {doubles(n), doubles(n)}; }
+
+void release(carray a)
+{
+    mxFree(a.re);
+    mxFree(a.im);
+}
+
+/*
+ * The cost model.  One unit is an entry evaluation or a generator row update
+ * over one generator column, about half a nanosecond of one core on the
+ * vector kernels.  A team pays where each member gets some microseconds of
+ * work from a pass: below that, handing out the chunks and the serial part
+ * between passes cost more than they save.
+ */
+const double unitseconds = 0.5e-9;
+const double membershare = 2.0e-6;
+
+/*
+ * The path of a call whose passes each hold `passwork` units, over `items`
+ * rows and columns at most.  SELVANE_NUM_THREADS fixes the team (up to the
+ * CPUs); by default the team is as large as pays, and no larger than the
+ * CPUs that other programs leave free.
+ */
+corepath choosepath(double passwork, int64_t items)
+{
+    corepath path{kernelfromenvironment(), 1};
+    if (path.k == kernel::scalar) return path;
+    int threads = threadsfromenvironment();
+    if (threads == 0) {
+        const double members = passwork * unitseconds / membershare;
+        if (members >= 2.0) threads = std::min(idlecpus(), static_cast<int>(std::min(members, 4096.0)));
+    }
+    path.threads = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(threads, items)));
+    return path;
+}
+
+/* The working state of mode 0, taken zero-filled from the host in a fixed order. */
+void allocate(schurcstate &s)
+{
+    const int32_t n1 = s.n1, n2 = s.n2;
+    s.perm = integers(n1 + n2);
+    s.pcol = complexes(n1 + 2 * n2);
+    s.prow = complexes(2 * n1 + n2);
+    s.diagtrack = complexes(n2);
+    s.outtrack = complexes(n2);
+    s.outcol = integers(n2);
+}
+
+void release(schurcstate &s)
+{
+    mxFree(s.perm);
+    release(s.pcol);
+    release(s.prow);
+    release(s.diagtrack);
+    release(s.outtrack);
+    mxFree(s.outcol);
+}
+
+}  // namespace
+
+void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim,
+            double *Gre, double *Gim, double *Bre, double *Bim, const int32_t *dimsG,
+            const int32_t *dimsB, int32_t pivot, double *flag)
+{
+    *flag = 0.0;
+    schurcstate s{};
+    s.c = makegenerators(xre, xim, yre, yim, Gre, Gim, Bre, Bim, dimsG, dimsB);
+    s.n1 = n1;
+    s.n2 = n2;
+    s.ncols = 2 * n1 + n2;
+    s.pivot = pivot;
+    s.eps = mxGetEps();
+    allocate(s);
+
+    // A pass is a step's rows or its columns: on average about (n1 + 2*n2 + 2*n1 + n2)/2
+    // of either, each an update and an entry over r generator columns.
+    const double items = 1.5 * (double(n1) + double(n2));
+    const corepath path = choosepath(items * (double(s.c.r) + 1.0), int64_t(n1) + n2);
+    const schurcend end = path.k == kernel::scalar ? schurcref(s) : schurcfast(s, path);
+    if (end == schurcend::stopped) *flag = 1.0;
+    release(s);
+    if (end == schurcend::nulldenominator) nulldenominator();
+}
+
+void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim,
+              double *Gre, double *Gim, double *Bre, double *Bim, const int32_t *dimsG,
+              const int32_t *dimsB, int32_t n3)
+{
+    const mvproblem mv = {makegenerators(xre, xim, yre, yim, Gre, Gim, Bre, Bim, dimsG, dimsB), n1, n2, n3};
+    // One pass: every row and column through all n1 steps.
+    const double work = double(n1) * (double(n2) + double(n3)) * 2.0 * (double(mv.c.r) + 1.0);
+    const corepath path = choosepath(work, int64_t(n2) + n3);
+    bool nullseen;
+    if (path.k == kernel::scalar) {
+        // The pivot column and row, indexed by matrix row and column; only positions n1.. are used.
+        const carray col = complexes(n1 + n2), row = complexes(n1 + n3);
+        nullseen = schurcmvref(mv, col, row);
+        release(col);
+        release(row);
+    } else {
+        nullseen = schurcmvfast(mv, path);
+    }
+    if (nullseen) nulldenominator();
+}

@@ -1,0 +1,27 @@
+/*
+ * fastpaths.h -- the two routines on the range kernels and a team of
+ * threads.  Each does exactly the operations of the reference, element by
+ * element in the same order; what changes is how the work of a step is cut
+ * into ranges and shared out.  Neither takes host storage or raises: they
+ * report how the call ended, and the calling thread raises.
+ */
+#ifndef SELVANE_FASTPATHS_H
+#define SELVANE_FASTPATHS_H
+
+#include "kernels.h"
+#include "schurcmvsteps.h"
+#include "schurcsteps.h"
+
+/* The kernels of a call and the most threads it may use. */
+struct corepath {
+    kernel k;  // sse2 or avx2 here; scalar is the reference
+    int threads;
+};
+
+/* Mode 0 from the set-up on, in the working state s (zero-filled). */
+schurcend schurcfast(schurcstate &s, corepath path);
+
+/* Mode 1: true when an entry met equal nodes. */
+bool schurcmvfast(const mvproblem &mv, corepath path);
+
+#endif

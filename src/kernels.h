@@ -1,0 +1,79 @@
+/*
+ * kernels.h -- the range kernels: one step's work (or, in mode 1, all the
+ * steps' work) on a range of rows or columns, on lanes of 2 or 4 doubles.
+ *
+ * Each kernel does to every row or column of its range exactly what the
+ * reference does to it, operation by operation in the same order; rows and
+ * columns are independent within a pass, so the order in which they are
+ * done is free.  A kernel knows nothing of threads or of the host: it
+ * reports a zero denominator by its result, and the schedule ends the call.
+ * The kernels are compiled once per instruction set (kernels_sse2.cpp,
+ * kernels_avx2.cpp) from the templates of rangekernels.h; kernelsfor picks
+ * a set at run time.
+ */
+#ifndef SELVANE_KERNELS_H
+#define SELVANE_KERNELS_H
+
+#include "generators.h"
+#include "schurcsteps.h"
+
+#include <cstdint>
+
+/* The arithmetic kernels: the reference's plain loops, or the vector sets. */
+enum class kernel { scalar, sse2, avx2 };
+
+/*
+ * Mode 0, the pivot row of step z and the update of B: for each column j,
+ * the entry e = C(z, j) (zero where the unit pivot row is zero), stored in
+ * prow[j], then B(j,:) -= conj(e/p)*B(z,:) over all rB columns.
+ */
+struct columnpass {
+    const generators *c;
+    int32_t z;     // the pivot position: G row z and x[z] are the pivot row's, B row z the pivot column's
+    cval p;        // the pivot
+    double w;      // pivrecip(p)
+    carray prow;
+};
+
+/*
+ * Mode 0, the rows of step z: for each row i, the multiplier l = pcol[i]/p;
+ * for a middle row the carried entries; G(i,:) -= l*G(z,:); then, when a
+ * next step follows, the row's entry in column z+1, stored in pcol[i] (else
+ * l is), with the middle rows' magnitudes weighed for the next pivot.
+ */
+struct rowpass {
+    const generators *c;
+    int32_t n1, n2;
+    int32_t z;
+    cval p;
+    double w;
+    carray pcol, prow, diagtrack, outtrack;
+    const int32_t *outcol;
+    bool hasright;
+    bool search;  // the next step searches for its pivot
+};
+
+/* Mode 1: the rows of G (rows) or of B (columns) that a range holds. */
+enum class mvside { rows, columns };
+
+struct kernelset {
+    /* Columns lo..hi-1 of a column pass (zeroentries: the unit pivot row's zeros); true if an entry met equal nodes. */
+    bool (*columns)(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries);
+    /*
+     * Rows lo..hi-1 of a row pass, all middle rows or all bottom rows; next:
+     * evaluate their entries in column z+1.  best takes the middle rows'
+     * candidate; true if an entry met equal nodes.
+     */
+    bool (*rows)(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool next, candidate &best);
+    /*
+     * Mode 1: steps 0..nsteps-1 for rows (or columns) lo..hi-1: the entry of
+     * each with row (column) i of the -I block, then G(k,:) += C(k,i)*G(i,:)
+     * (or B(l,:) += conj(C(i,l))*B(i,:)).  True if an entry met equal nodes.
+     */
+    bool (*mvrange)(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side);
+};
+
+extern const kernelset sse2kernels;
+extern const kernelset avx2kernels;
+
+#endif

@@ -1,0 +1,265 @@
+/*
+ * rangekernels.h -- the range kernels of kernels.h as templates over the
+ * lane type V (double for the tails of a range, v2, v4), instantiated once
+ * per instruction set by KERNELSET below.
+ *
+ * Every kernel is written with the complex operations of generators.h on
+ * whole lanes, so each lane gets exactly the scalar operations.  The inner
+ * products and generator updates are unrolled over the generator width R
+ * when it is small (1 to 4, the common case), or run over the width known
+ * only at run time (R = 0).
+ */
+#ifndef SELVANE_RANGEKERNELS_H
+#define SELVANE_RANGEKERNELS_H
+
+#include "kernels.h"
+#include "lanes.h"
+
+namespace {
+
+const int widest = 4;
+
+/* The mask of lanes of V. */
+template <typename V>
+using lanemask = decltype(zerolanes(cvec<V>{}));
+
+/* The R (or, for R = 0, r) values of a generator row, each broadcast over the lanes. */
+template <typename V, int R>
+struct broadcastrow {
+    cvec<V> v[R > 0 ? R : 1];
+    carray a;
+    int32_t i, ld;
+
+    SELVANE_INLINE broadcastrow(carray a, int32_t i, int32_t ld) : a(a), i(i), ld(ld)
+    {
+        for (int t = 0; t < R; ++t) v[t] = bcastc<V>(at(a, i + t * ld));
+    }
+    SELVANE_INLINE cvec<V> operator[](int32_t t) const { return R > 0 ? v[t] : bcastc<V>(at(a, i + t * ld)); }
+};
+
+/* The width a kernel unrolls to: r when small, else 0. */
+inline int unrolled(int32_t r) { return r >= 1 && r <= widest ? r : 0; }
+
+/* ------------------------------------------------------------------ */
+/* Mode 0: the pivot row and B                                        */
+
+template <typename V, int R>
+SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries, lanemask<V> &zero)
+{
+    constexpr int W = lanes<V>::n;
+    const generators &g = *a.c;
+    const int32_t r = R > 0 ? R : g.r;
+    const int32_t rB = R > 0 ? R : g.rB;  // R > 0 only where rB = r
+    const broadcastrow<V, R> pg(g.G, a.z, g.ldG);
+    const broadcastrow<V, R> bz(g.B, a.z, g.ldB);
+    const cvec<V> p = bcastc<V>(a.p), x = bcastc<V>(at(g.x, a.z));
+    const V w = bcast<V>(a.w);
+    for (int32_t j = lo; j + W <= hi; j += W) {
+        cvec<V> e = {V{}, V{}};
+        if (!zeroentries) {
+            for (int32_t t = 0; t < r; ++t) e = dotstep(e, pg[t], loadc<V>(g.B, j + t * g.ldB));
+            e = cauchyquot(e, minus(x, loadc<V>(g.y, j)), zero);
+        }
+        storec(a.prow, j, e);
+        const cvec<V> v = cquot(e, p, w);
+        for (int32_t t = 0; t < rB; ++t) {
+            const int32_t ix = j + t * g.ldB;
+            storec(g.B, ix, minus(loadc<V>(g.B, ix), cmulconj(v, bz[t])));
+        }
+    }
+}
+
+/* Columns lo..hi-1: whole vectors, then the tail one column at a time. */
+template <typename V, int R>
+SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)
+{
+    constexpr int W = lanes<V>::n;
+    const int32_t v = lo + (hi - lo) / W * W;
+    lanemask<V> zero{};
+    bool tailzero = false;
+    columnsof<V, R>(a, lo, v, zeroentries, zero);
+    columnsof<double, R>(a, v, hi, zeroentries, tailzero);
+    return anylane(zero) || tailzero;
+}
+
+template <typename V>
+SELVANE_INLINE bool columns(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)
+{
+    if (hi <= lo) return false;
+    switch (a.c->r == a.c->rB ? unrolled(a.c->r) : 0) {
+    case 1: return columnrange<V, 1>(a, lo, hi, zeroentries);
+    case 2: return columnrange<V, 2>(a, lo, hi, zeroentries);
+    case 3: return columnrange<V, 3>(a, lo, hi, zeroentries);
+    case 4: return columnrange<V, 4>(a, lo, hi, zeroentries);
+    default: return columnrange<V, 0>(a, lo, hi, zeroentries);
+    }
+}
+
+/* ------------------------------------------------------------------ */
+/* Mode 0: the rows of G, and the next pivot column                   */
+
+template <typename V, int R, bool Middle, bool Next>
+SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V> &zero, lanebest<V> &best)
+{
+    constexpr int W = lanes<V>::n;
+    const generators &g = *a.c;
+    const int32_t r = R > 0 ? R : g.r;
+    const broadcastrow<V, R> pg(g.G, a.z, g.ldG);
+    const broadcastrow<V, R> bn(g.B, Next ? a.z + 1 : a.z, g.ldB);  // B row z+1 exists only when a next step follows
+    const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(Next ? at(g.y, a.z + 1) : cval{0.0, 0.0});
+    const V w = bcast<V>(a.w);
+    const int32_t right = a.n1 + a.n2;
+    for (int32_t i = lo; i + W <= hi; i += W) {
+        const cvec<V> l = cquot(loadc<V>(a.pcol, i), p, w);
+        if (Middle) {
+            const int32_t k = i - a.n1;
+            storec(a.diagtrack, k, minus(loadc<V>(a.diagtrack, k), cmul(l, loadc<V>(a.prow, i))));
+            if (a.hasright) {
+                const cvec<V> u = {gather<V>(a.prow.re + right, a.outcol + k), gather<V>(a.prow.im + right, a.outcol + k)};
+                storec(a.outtrack, k, minus(loadc<V>(a.outtrack, k), cmul(l, u)));
+            }
+        }
+        cvec<V> e = {V{}, V{}};
+        for (int32_t t = 0; t < r; ++t) {
+            const int32_t ix = i + t * g.ldG;
+            const cvec<V> gi = minus(loadc<V>(g.G, ix), cmul(l, pg[t]));
+            storec(g.G, ix, gi);
+            if (Next) e = dotstep(e, gi, bn[t]);
+        }
+        if (Next) {
+            e = cauchyquot(e, minus(loadc<V>(g.x, i), yn), zero);
+            storec(a.pcol, i, e);
+            if (Middle && a.search) consider(best, cabs1(e), laneindex<V>(i));
+        } else {
+            storec(a.pcol, i, l);
+        }
+    }
+}
+
+template <typename V, int R, bool Middle, bool Next>
+SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, candidate &best)
+{
+    constexpr int W = lanes<V>::n;
+    const int32_t v = lo + (hi - lo) / W * W;
+    lanemask<V> zero{};
+    lanebest<V> vb = nobest<V>();
+    bool tailzero = false;
+    lanebest<double> tb = nobest<double>();
+    rowsof<V, R, Middle, Next>(a, lo, v, zero, vb);
+    rowsof<double, R, Middle, Next>(a, v, hi, tailzero, tb);
+    const lanebest<double> folded = acrosslanes(vb);
+    consider(best, folded.mag, int32_t(folded.idx));
+    consider(best, tb.mag, int32_t(tb.idx));
+    return anylane(zero) || tailzero;
+}
+
+template <typename V, int R>
+SELVANE_INLINE bool rowkinds(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool next, candidate &best)
+{
+    if (middle) return next ? rowrange<V, R, true, true>(a, lo, hi, best) : rowrange<V, R, true, false>(a, lo, hi, best);
+    return next ? rowrange<V, R, false, true>(a, lo, hi, best) : rowrange<V, R, false, false>(a, lo, hi, best);
+}
+
+template <typename V>
+SELVANE_INLINE bool rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool next, candidate &best)
+{
+    if (hi <= lo) return false;
+    switch (unrolled(a.c->r)) {
+    case 1: return rowkinds<V, 1>(a, lo, hi, middle, next, best);
+    case 2: return rowkinds<V, 2>(a, lo, hi, middle, next, best);
+    case 3: return rowkinds<V, 3>(a, lo, hi, middle, next, best);
+    case 4: return rowkinds<V, 4>(a, lo, hi, middle, next, best);
+    default: return rowkinds<V, 0>(a, lo, hi, middle, next, best);
+    }
+}
+
+/* ------------------------------------------------------------------ */
+/* Mode 1: rows or columns through all the steps                      */
+
+/*
+ * Steps 0..nsteps-1 for the NB vectors of rows (or columns) from k0: each
+ * step's entry with row (column) i of the -I block, then the update with it.
+ * The block stays in registers through the steps.
+ */
+template <typename V, int NB, mvside S>
+SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lanemask<V> &zero)
+{
+    constexpr int W = lanes<V>::n;
+    const bool rows = S == mvside::rows;
+    const carray own = rows ? c.G : c.B, other = rows ? c.B : c.G;
+    const int32_t ldown = rows ? c.ldG : c.ldB, ldother = rows ? c.ldB : c.ldG;
+    cvec<V> node[NB];
+    SELVANE_UNROLL
+    for (int b = 0; b < NB; ++b) node[b] = loadc<V>(rows ? c.x : c.y, k0 + b * W);
+    for (int32_t i = 0; i < nsteps; ++i) {
+        cvec<V> s[NB];
+        SELVANE_UNROLL
+        for (int b = 0; b < NB; ++b) s[b] = {V{}, V{}};
+        for (int32_t q = 0; q < c.r; ++q) {
+            const cvec<V> oi = bcastc<V>(at(other, i + q * ldother));
+            SELVANE_UNROLL
+            for (int b = 0; b < NB; ++b) {
+                const cvec<V> mine = loadc<V>(own, k0 + b * W + q * ldown);
+                s[b] = rows ? dotstep(s[b], mine, oi) : dotstep(s[b], oi, mine);
+            }
+        }
+        const cvec<V> fixed = bcastc<V>(at(rows ? c.y : c.x, i));
+        cvec<V> e[NB];
+        SELVANE_UNROLL
+        for (int b = 0; b < NB; ++b) e[b] = cauchyquot(s[b], rows ? minus(node[b], fixed) : minus(fixed, node[b]), zero);
+        for (int32_t q = 0; q < c.r; ++q) {
+            const cvec<V> ri = bcastc<V>(at(own, i + q * ldown));
+            SELVANE_UNROLL
+            for (int b = 0; b < NB; ++b) {
+                const int32_t ix = k0 + b * W + q * ldown;
+                storec(own, ix, plus(loadc<V>(own, ix), rows ? cmul(e[b], ri) : cmulconj(e[b], ri)));
+            }
+        }
+    }
+}
+
+/* Rows (or columns) lo..hi-1: blocks of several vectors, then single vectors, then single values. */
+template <typename V, mvside S>
+SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int32_t hi)
+{
+    constexpr int W = lanes<V>::n, NB = 3;
+    lanemask<V> zero{};
+    bool tailzero = false;
+    int32_t k = lo;
+    for (; k + NB * W <= hi; k += NB * W) mvblock<V, NB, S>(c, nsteps, k, zero);
+    for (; k + W <= hi; k += W) mvblock<V, 1, S>(c, nsteps, k, zero);
+    for (; k < hi; ++k) mvblock<double, 1, S>(c, nsteps, k, tailzero);
+    return anylane(zero) || tailzero;
+}
+
+template <typename V>
+SELVANE_INLINE bool mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)
+{
+    return side == mvside::rows ? mvsided<V, mvside::rows>(c, nsteps, lo, hi)
+                                : mvsided<V, mvside::columns>(c, nsteps, lo, hi);
+}
+
+}  // namespace
+
+/*
+ * The kernel set of one instruction set: each kernel its own function,
+ * compiled for that target (ATTR), with the templates above inlined into it.
+ */
+#define SELVANE_KERNELSET(NAME, ATTR, V)                                                                  \
+    namespace {                                                                                           \
+    ATTR bool NAME##columns(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)                \
+    {                                                                                                     \
+        return columns<V>(a, lo, hi, zeroentries);                                                        \
+    }                                                                                                     \
+    ATTR bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool next, candidate &best) \
+    {                                                                                                     \
+        return rows<V>(a, lo, hi, middle, next, best);                                                    \
+    }                                                                                                     \
+    ATTR bool NAME##mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)      \
+    {                                                                                                     \
+        return mvrange<V>(c, nsteps, lo, hi, side);                                                       \
+    }                                                                                                     \
+    }                                                                                                     \
+    const kernelset NAME##kernels = {NAME##columns, NAME##rows, NAME##mvrange};
+
+#endif

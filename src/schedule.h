@@ -1,0 +1,50 @@
+/*
+ * schedule.h -- a call's work shared out over a team in passes.
+ *
+ * The work is a sequence of passes.  A pass is a set of chunks that do not
+ * depend on one another, so the members do them in any order: each member
+ * first the chunks of its own share (a contiguous run, so that a member
+ * tends to get the same rows from pass to pass), then any chunk of another
+ * share that nobody has started.  Between two passes the member that
+ * finished the last chunk runs the serial part alone: it reads what the
+ * pass left, takes the decisions, and plans the next pass.  So a member
+ * that is late, or off its CPU, holds up no one but the chunk it has
+ * started, and nobody waits at a meeting for members that have nothing to
+ * do.  Neither the chunks nor the serial part may call the host.
+ */
+#ifndef SELVANE_SCHEDULE_H
+#define SELVANE_SCHEDULE_H
+
+#include <cstdint>
+
+/* The most chunks a pass may have. */
+const int32_t maxchunks = 4096;
+
+struct schedule {
+    void *ctx;
+    /* Chunk c of the pass under way. */
+    void (*chunk)(void *ctx, int32_t c);
+    /* The serial part: the next pass's number of chunks (1..maxchunks), or 0 when the work is done. */
+    int32_t (*plan)(void *ctx);
+};
+
+/*
+ * Runs the schedule on up to `threads` members, the calling thread one of
+ * them, from its first plan to the plan that ends it.  Returns when every
+ * member has let go of the work.
+ */
+void runschedule(const schedule &w, int threads);
+
+/* Chunk c of n over positions lo..hi-1: whole vectors of `align` positions from lo, the rest in the last. */
+struct range {
+    int32_t lo, hi;
+};
+
+inline range chunkof(int32_t lo, int32_t hi, int32_t c, int32_t n, int32_t align)
+{
+    const int64_t len = hi - lo;
+    auto cut = [&](int32_t u) { return u >= n ? hi : lo + int32_t(len * u / n / align * align); };
+    return {cut(c), cut(c + 1)};
+}
+
+#endif
