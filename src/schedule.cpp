@@ -1,17 +1,29 @@
 /*
  * schedule.cpp -- passes of chunks over a team (see schedule.h).
  *
- * Claims.  Each share has a counter word: the pass's number in the high 32
- * bits, then the next chunk of the share and the end of the share, 16 bits
- * each.  A member claims a chunk by raising the next chunk of a counter
- * that carries the number of its pass; the serial part sets every counter
- * for the next pass before it publishes the pass, so a member still busy
- * with an old pass can never claim a chunk of a new one.
+ * The members learn of a pass from one word, which holds the pass's number
+ * and its chunk count, and wait for the next through the team's signal.
+ * From the number and the count alone every member knows the shares
+ * (share s holds chunks n*s/S .. n*(s+1)/S-1), so the serial part writes
+ * nothing for the members to fetch but its own state and that word.
  *
- * Completion.  Every member counts its finished chunks into one counter;
- * the member whose count completes the pass runs the serial part, which
- * therefore sees everything the pass wrote, and publishes the next pass
- * (or the end) through the team's signal, on which idle members wait.
+ * Tagged counters.  Every counter below is a word of two halves: the number
+ * of the pass it counts for, and the count.  A member that finds an older
+ * pass's number there takes the count as zero.  A member still busy with an
+ * old pass finds a newer number and does nothing: it can never claim or
+ * count for a pass it has not seen.
+ *
+ * Claims.  Each share has a claim counter: the next chunk of the share.  A
+ * member takes the chunks of its own share first (so that it tends to get
+ * the same rows from pass to pass), then chunks of other shares that nobody
+ * has started.
+ *
+ * Completion, by a tree.  Each share counts its finished chunks, whoever
+ * did them; the member that finishes a share counts it into the share's
+ * group of four, the member that finishes a group counts it at the root,
+ * and the member that finishes the root runs the serial part, which
+ * therefore sees everything the pass wrote.  No counter has more than a
+ * few members meeting at it.
  */
 #include "schedule.h"
 
@@ -22,84 +34,151 @@
 
 namespace {
 
-/* Shares: one per member, up to this many; further members only take chunks of others. */
+/* Shares: one per member, up to this many; further members only take over chunks of others. */
 const int maxshares = 64;
+const int groupsize = 4;
+const int maxgroups = maxshares / groupsize;
 
-struct alignas(64) share {
+struct alignas(64) counter {
     std::atomic<uint64_t> word{0};
 };
 
 struct teamwork {
     const schedule *w;
     int shares;
-    share counter[maxshares];
-    alignas(64) std::atomic<uint32_t> done{0};
-    int32_t nchunks = 0;  // of the pass under way
-    uint32_t pass = 0;    // its number
+    counter claimed[maxshares];
+    counter finished[maxshares];
+    counter groups[maxgroups];
+    counter root;
     std::atomic<bool> ended{false};
+    alignas(64) std::atomic<uint64_t> current{0};  // the pass under way: its number above, its chunk count below
+    uint32_t pass = 0;                              // the serial part's own count of passes
     teamsignal signal;
 };
 
-uint64_t counterword(uint32_t pass, int32_t next, int32_t end)
-{
-    return uint64_t(pass) << 32 | uint64_t(next) << 16 | uint64_t(end);
-}
+uint64_t password(uint32_t pass, int32_t n) { return uint64_t(pass) << 32 | uint32_t(n); }
 
-/* The next chunk of counter s in pass `pass`, or -1 when it has none left. */
-int32_t claim(share &s, uint32_t pass)
+/*
+ * Counter c in pass `pass`: add `add` to its count if that stays within
+ * `limit`, and return the count it had; -1 when it would not, or when the
+ * counter counts for a newer pass already.
+ */
+int32_t raise(counter &c, uint32_t pass, int32_t add, int32_t limit)
 {
-    uint64_t v = s.word.load(std::memory_order_relaxed);
+    uint64_t v = c.word.load(std::memory_order_relaxed);
     for (;;) {
-        const int32_t next = int32_t(v >> 16 & 0xffff), end = int32_t(v & 0xffff);
-        if (uint32_t(v >> 32) != pass || next >= end) return -1;
-        if (s.word.compare_exchange_weak(v, v + (uint64_t(1) << 16), std::memory_order_acq_rel,
+        const uint32_t tag = uint32_t(v >> 32);
+        if (tag != pass && int32_t(tag - pass) > 0) return -1;
+        const int32_t count = tag == pass ? int32_t(uint32_t(v)) : 0;
+        if (count + add > limit) return -1;
+        if (c.word.compare_exchange_weak(v, password(pass, count + add), std::memory_order_acq_rel,
                                          std::memory_order_relaxed))
-            return next;
+            return count;
     }
 }
 
-/* The serial part: plan the next pass, set the counters, publish. */
+/* The chunks of share s when a pass has n of them over `shares` shares. */
+int32_t sharestart(int32_t n, int s, int shares) { return int32_t(int64_t(n) * s / shares); }
+int32_t sharesize(int32_t n, int s, int shares) { return sharestart(n, s + 1, shares) - sharestart(n, s, shares); }
+
+/* The shares of group g that hold chunks, and the groups that do. */
+int busyshares(int32_t n, int g, int shares)
+{
+    int k = 0;
+    for (int s = g * groupsize; s < std::min(shares, (g + 1) * groupsize); ++s) k += sharesize(n, s, shares) > 0;
+    return k;
+}
+
+int busygroups(int32_t n, int shares)
+{
+    int k = 0;
+    for (int g = 0; g * groupsize < shares; ++g) k += busyshares(n, g, shares) > 0;
+    return k;
+}
+
+/* The serial part: plan the next pass and publish it (or the end). */
 void advance(teamwork &tw)
 {
     const int32_t n = tw.w->plan(tw.w->ctx);
-    ++tw.pass;
-    if (n <= 0) {
-        tw.ended.store(true, std::memory_order_relaxed);
-    } else {
-        tw.nchunks = n;
-        tw.done.store(0, std::memory_order_relaxed);
-        for (int s = 0; s < tw.shares; ++s)
-            tw.counter[s].word.store(counterword(tw.pass, int32_t(int64_t(n) * s / tw.shares),
-                                                 int32_t(int64_t(n) * (s + 1) / tw.shares)),
-                                     std::memory_order_relaxed);
-    }
-    publish(tw.signal, tw.pass);
+    const uint32_t pass = ++tw.pass;  // read before the pass is published: a member may plan the next one at once
+    if (n <= 0) tw.ended.store(true, std::memory_order_relaxed);
+    tw.current.store(password(pass, std::max(n, 0)), std::memory_order_release);
+    publish(tw.signal, pass);
 }
 
-/* Member t's chunks of pass `pass`: its own share first, then the others'. */
-void work(teamwork &tw, int t, uint32_t pass)
+/*
+ * One chunk of share s done: count it, and up the tree what it completes.
+ * True when it completed the pass, whose serial part has then been run.
+ */
+bool finish(teamwork &tw, uint32_t pass, int32_t n, int s, int32_t chunks)
 {
-    for (int u = 0; u < tw.shares; ++u) {
-        share &s = tw.counter[(t + u) % tw.shares];
-        for (int32_t c; (c = claim(s, pass)) >= 0;) {
-            const uint32_t n = uint32_t(tw.nchunks);
-            tw.w->chunk(tw.w->ctx, c);
-            if (tw.done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
-                advance(tw);
-                return;
-            }
-        }
+    const int32_t size = sharesize(n, s, tw.shares);
+    if (raise(tw.finished[s], pass, chunks, size) + chunks != size) return false;
+    const int g = s / groupsize, shares = busyshares(n, g, tw.shares), groups = busygroups(n, tw.shares);
+    if (raise(tw.groups[g], pass, 1, shares) + 1 != shares) return false;
+    if (raise(tw.root, pass, 1, groups) + 1 != groups) return false;
+    advance(tw);
+    return true;
+}
+
+void cpupause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+/*
+ * The pass word once it differs from `seen`, or `seen` itself when it has
+ * not changed after `spins` pauses; with sleep, sleeps on the signal until
+ * it does change.
+ */
+uint64_t nextpass(teamwork &tw, uint64_t seen, int spins, bool sleep)
+{
+    for (int k = 0; k < spins; ++k) {
+        const uint64_t v = tw.current.load(std::memory_order_acquire);
+        if (v != seen) return v;
+        cpupause();
+    }
+    for (;;) {
+        const uint32_t signalled = tw.signal.value.load(std::memory_order_acquire);
+        const uint64_t v = tw.current.load(std::memory_order_acquire);
+        if (v != seen || !sleep) return v;
+        awaitchange(tw.signal, signalled);
     }
 }
+
+/* Chunks of share s: claim, do, count.  True when they completed the pass. */
+bool takeshare(teamwork &tw, uint32_t pass, int32_t n, int s)
+{
+    const int32_t start = sharestart(n, s, tw.shares), size = sharesize(n, s, tw.shares);
+    int32_t done = 0;
+    for (int32_t c; (c = raise(tw.claimed[s], pass, 1, size)) >= 0; ++done) tw.w->chunk(tw.w->ctx, start + c);
+    return done > 0 && finish(tw, pass, n, s, done);
+}
+
+/*
+ * A pause of this many spins (some microseconds) after its own share lets a
+ * member see the next pass come when every member is on its CPU; only when
+ * the pass is still under way after it does the member take chunks of
+ * other shares, those of a member that is late or off its CPU.
+ */
+const int stealspins = 200;
+const int waitspins = 2000;
 
 void member(void *ctx, int t, int)
 {
     teamwork &tw = *static_cast<teamwork *>(ctx);
-    uint32_t seen = 0;
+    uint64_t word = 0;
     for (;;) {
-        seen = awaitchange(tw.signal, seen);
+        word = nextpass(tw, word, waitspins, true);
         if (tw.ended.load(std::memory_order_relaxed)) return;
-        work(tw, t, seen);
+        const uint32_t pass = uint32_t(word >> 32);
+        const int32_t n = int32_t(uint32_t(word));
+        if (takeshare(tw, pass, n, t % tw.shares)) continue;
+        if (nextpass(tw, word, stealspins, false) != word) continue;
+        for (int u = 1; u < tw.shares; ++u)
+            if (takeshare(tw, pass, n, (t + u) % tw.shares)) break;
     }
 }
 
@@ -121,10 +200,7 @@ void runschedule(const schedule &w, int threads)
     tw.shares = std::min(threads, maxshares);
     // The first pass, planned on the calling thread, is published before any member starts.
     tw.pass = 1;
-    tw.nchunks = n;
-    for (int s = 0; s < tw.shares; ++s)
-        tw.counter[s].word.store(counterword(1, int32_t(int64_t(n) * s / tw.shares), int32_t(int64_t(n) * (s + 1) / tw.shares)),
-                                 std::memory_order_relaxed);
+    tw.current.store(password(1, n), std::memory_order_relaxed);
     tw.signal.value.store(1, std::memory_order_release);
     runteam(threads, member, &tw);
 }

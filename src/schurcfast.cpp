@@ -20,6 +20,14 @@
  * A set-up pass before step 0 evaluates the carried right-column entries
  * and the pivot column of step 0.
  *
+ * Chunk c of either pass of a step holds slice c of the middle positions
+ * still in play, as rows (row pass) and as centre columns (column pass),
+ * with slice c of the rest: the left and right columns, or the bottom rows
+ * in play.  So the member that evaluates the pivot row's entry in centre
+ * column n1+k is, as a rule, the one that updates middle row n1+k with it,
+ * and a member keeps its rows and columns from step to step as the slices
+ * move by one.
+ *
  * Every element gets the reference's operations in the reference's order;
  * only the order of independent rows and columns differs.  The reference
  * ends in "Null denominator" at the first step whose entries meet equal
@@ -57,7 +65,8 @@ struct schurcwork {
     // The pass under way: its kind, step, positions and chunks.
     passkind kind;
     int32_t z;
-    int32_t lo, hi;
+    range middle;  // the middle positions in play, as rows or centre columns
+    range rest;    // the other rows or columns: bottom rows, or left and right columns (see restcolumn)
     int32_t nchunks;
 
     // The decisions of step z.
@@ -80,7 +89,7 @@ struct schurcwork {
 void setupchunk(schurcwork &w, int32_t c)
 {
     schurcstate &s = *w.s;
-    const range mid = chunkof(s.n1, s.n1 + s.n2, c, w.nchunks, 4);
+    const range mid = chunkof(w.middle.lo, w.middle.hi, c, w.nchunks, 4);
     bool zero = false;
     candidate best = nocandidate();
     for (int32_t i = mid.lo; i < mid.hi; ++i) {
@@ -113,34 +122,49 @@ bool columnspan(const schurcwork &w, const columnpass &a, int32_t lo, int32_t hi
     return w.k->columns(a, lo, q, false) | w.k->columns(a, q + 1, hi, false);
 }
 
-void columnschunk(schurcwork &w, int32_t c)
+/* The rest of a column pass runs over the left columns from lo, then on into the right columns. */
+int32_t restcolumn(const schurcstate &s, int32_t j) { return j < s.n1 ? j : j + s.n2; }
+
+/* Columns lo..hi-1 of step z's pivot row and B. */
+bool columnsof(schurcwork &w, int32_t lo, int32_t hi)
 {
     schurcstate &s = *w.s;
-    range cols = chunkof(w.lo, w.hi, c, w.nchunks, 4);
+    if (hi <= lo) return false;
     bool zero = false;
-    if (w.f > w.z && cols.lo <= w.f && w.f < cols.hi)
+    if (w.f > w.z && lo <= w.f && w.f < hi)
         put(s.diagtrack, w.f - s.n1, cauchyentry(s.c, w.f, w.f, zero));  // before B row f changes
-    if (cols.lo == w.z && cols.lo < cols.hi) {
+    if (lo == w.z) {
         put(s.prow, w.z, cauchyentry(s.c, w.z, w.z, zero));  // evaluated, but no column of B to update
-        ++cols.lo;
+        ++lo;
     }
     const columnpass a = {&s.c, w.z, w.p, w.w, s.prow};
-    zero |= columnspan(w, a, cols.lo, cols.hi);
+    return columnspan(w, a, lo, hi) | zero;
+}
+
+void columnschunk(schurcwork &w, int32_t c)
+{
+    const schurcstate &s = *w.s;
+    const range mid = chunkof(w.middle.lo, w.middle.hi, c, w.nchunks, 4);
+    const range rest = chunkof(w.rest.lo, w.rest.hi, c, w.nchunks, 4);
+    bool zero = columnsof(w, mid.lo, mid.hi);
+    // The rest, as left columns up to n1 and right columns from n1+n2.
+    zero |= columnsof(w, restcolumn(s, rest.lo), std::min(rest.hi, s.n1));
+    zero |= columnsof(w, restcolumn(s, std::max(rest.lo, s.n1)), restcolumn(s, rest.hi));
     if (zero) w.zero.store(true, std::memory_order_relaxed);
 }
 
 void rowschunk(schurcwork &w, int32_t c)
 {
     schurcstate &s = *w.s;
-    const range rows = chunkof(w.lo, w.hi, c, w.nchunks, 4);
-    const int32_t z = w.z, bottom = s.n1 + s.n2;
+    const int32_t z = w.z;
     const bool next = z + 1 < s.n1 + s.n2;
     const rowpass a = {&s.c, s.n1, s.n2, z, w.p, w.w, s.pcol, s.prow, s.diagtrack, s.outtrack, s.outcol,
                        hasright(s), next && s.pivot != 0 && searches(s, z + 1)};
     candidate best = nocandidate();
     bool zero = false;
     // Middle rows, then bottom rows; the next pivot position z+1 takes no entry in column z+1.
-    const range parts[2] = {{rows.lo, std::min(rows.hi, bottom)}, {std::max(rows.lo, bottom), rows.hi}};
+    const range parts[2] = {chunkof(w.middle.lo, w.middle.hi, c, w.nchunks, 4),
+                            chunkof(w.rest.lo, w.rest.hi, c, w.nchunks, 4)};
     for (int u = 0; u < 2; ++u) {
         const range part = parts[u];
         const bool middle = u == 0;
@@ -170,16 +194,20 @@ void chunk(void *ctx, int32_t c)
 /* ------------------------------------------------------------------ */
 /* The serial parts                                                   */
 
-/* A pass of the given kind over positions lo..hi-1: its number of chunks, 0 if it has none. */
-int32_t pass(schurcwork &w, passkind kind, int32_t lo, int32_t hi)
+/* A pass of the given kind over the middle positions and the rest: its number of chunks, 0 if it has none. */
+int32_t pass(schurcwork &w, passkind kind, range middle, range rest)
 {
     w.kind = kind;
-    w.lo = lo;
-    w.hi = hi;
+    w.middle = middle;
+    w.rest = rest;
+    const int32_t items = std::max(0, middle.hi - middle.lo) + std::max(0, rest.hi - rest.lo);
     const int32_t most = std::min(passchunks, chunksamember * w.threads);
-    w.nchunks = hi <= lo ? 0 : w.threads <= 1 ? 1 : std::min(most, (hi - lo + chunkitems - 1) / chunkitems);
+    w.nchunks = items <= 0 ? 0 : w.threads <= 1 ? 1 : std::max(1, std::min(most, items / chunkitems));
     return w.nchunks;
 }
+
+/* The middle positions in play at step z, below z: all of them in a leading step. */
+range middlebelow(const schurcstate &s, int32_t z) { return {std::max(z + 1, s.n1), s.n1 + s.n2}; }
 
 /* Whether the pivot row of step z, as the column pass would build it, meets equal nodes. */
 bool pivotrowmeetsnull(const schurcwork &w)
@@ -222,8 +250,11 @@ int32_t decide(schurcwork &w)
         return 0;
     }
     w.w = pivrecip(w.p);
+    // The centre columns from z (from z+1 where column z is carried or the unit's), the left columns after z, the right ones.
     const int32_t first = w.unit || w.carry.q == z ? z + 1 : z;
-    return pass(w, passkind::columns, first, s.ncols);
+    const range centre = {std::max(first, s.n1), s.n1 + s.n2};
+    const range rest = {std::min(first, s.n1), 2 * s.n1};  // restcolumn maps n1.. to the right columns
+    return pass(w, passkind::columns, centre, rest);
 }
 
 int32_t plan(void *ctx)
@@ -239,7 +270,7 @@ int32_t plan(void *ctx)
         switch (w.kind) {
         case passkind::none:
             for (int32_t i = 0; i < s.n1; ++i) s.perm[i] = i;
-            n = pass(w, passkind::setup, s.n1, s.n1 + s.n2);
+            n = pass(w, passkind::setup, {s.n1, s.n1 + s.n2}, {0, 0});
             break;
         case passkind::setup:
             w.ncands = w.nchunks;
@@ -248,7 +279,7 @@ int32_t plan(void *ctx)
             if (n == 0 && w.end != schurcend::normal) return 0;
             break;
         case passkind::columns:
-            n = pass(w, passkind::rows, firstrow(s, w.z), lastrow(s, w.z) + 1);
+            n = pass(w, passkind::rows, middlebelow(s, w.z), {s.n1 + s.n2, lastrow(s, w.z) + 1});
             break;
         case passkind::rows:
             w.ncands = w.nchunks;
