@@ -44,9 +44,10 @@ const double membershare = 2.0e-6;
  */
 corepath choosepath(double passwork, int64_t items)
 {
-    corepath path{kernelfromenvironment(), 1};
+    corepath path{kernelfromenvironment(), 1, false};
     if (path.k == kernel::scalar) return path;
     int threads = threadsfromenvironment();
+    path.watched = threads == 0;
     if (threads == 0) {
         const double members = passwork * unitseconds / membershare;
         if (members >= 2.0) threads = std::min(idlecpus(), static_cast<int>(std::min(members, 4096.0)));

@@ -14,8 +14,9 @@
 
 /* The kernels of a call and the most threads it may use. */
 struct corepath {
-    kernel k;  // sse2 or avx2 here; scalar is the reference
+    kernel k;      // sse2 or avx2 here; scalar is the reference
     int threads;
+    bool watched;  // the thread count is the default: a team that does not pay ends (schedule.h)
 };
 
 /* Mode 0 from the set-up on, in the working state s (zero-filled). */

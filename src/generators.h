@@ -34,12 +34,11 @@
  * The vector instances must be inlined into the code built for their ISA,
  * at every optimisation level: an unoptimised build would otherwise call
  * them, passing 32-byte vectors by value between code of two ABIs, which
- * faults.  Inlined, no vector crosses a call, so GCC's note on the ABI of
- * such passing does not apply: it is silenced here, once, for every file
- * that includes this one.
+ * faults.  Inlined, no vector crosses a call, so the note that unoptimised
+ * GCC builds print on the ABI of such passing does not apply (the build
+ * turns it off: -Wno-psabi).
  */
 #define SELVANE_INLINE inline __attribute__((always_inline))
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 template <typename V>
 struct cvec {

@@ -43,28 +43,35 @@ inline int unrolled(int32_t r) { return r >= 1 && r <= widest ? r : 0; }
 /* ------------------------------------------------------------------ */
 /* Mode 0: the pivot row and B                                        */
 
+/*
+ * The kernels copy what they use of their arguments into locals first: the
+ * vector stores may alias anything, and would otherwise make the compiler
+ * load every pointer and stride again after each of them.
+ */
 template <typename V, int R>
 SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries, lanemask<V> &zero)
 {
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
+    const carray B = g.B, y = g.y, prow = a.prow;
+    const int32_t ldB = g.ldB;
     const int32_t r = R > 0 ? R : g.r;
     const int32_t rB = R > 0 ? R : g.rB;  // R > 0 only where rB = r
     const broadcastrow<V, R> pg(g.G, a.z, g.ldG);
-    const broadcastrow<V, R> bz(g.B, a.z, g.ldB);
+    const broadcastrow<V, R> bz(B, a.z, ldB);
     const cvec<V> p = bcastc<V>(a.p), x = bcastc<V>(at(g.x, a.z));
     const V w = bcast<V>(a.w);
     for (int32_t j = lo; j + W <= hi; j += W) {
         cvec<V> e = {V{}, V{}};
         if (!zeroentries) {
-            for (int32_t t = 0; t < r; ++t) e = dotstep(e, pg[t], loadc<V>(g.B, j + t * g.ldB));
-            e = cauchyquot(e, minus(x, loadc<V>(g.y, j)), zero);
+            for (int32_t t = 0; t < r; ++t) e = dotstep(e, pg[t], loadc<V>(B, j + t * ldB));
+            e = cauchyquot(e, minus(x, loadc<V>(y, j)), zero);
         }
-        storec(a.prow, j, e);
+        storec(prow, j, e);
         const cvec<V> v = cquot(e, p, w);
         for (int32_t t = 0; t < rB; ++t) {
-            const int32_t ix = j + t * g.ldB;
-            storec(g.B, ix, minus(loadc<V>(g.B, ix), cmulconj(v, bz[t])));
+            const int32_t ix = j + t * ldB;
+            storec(B, ix, minus(loadc<V>(B, ix), cmulconj(v, bz[t])));
         }
     }
 }
@@ -103,35 +110,39 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V>
 {
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
+    const carray G = g.G, x = g.x, pcol = a.pcol, prow = a.prow, diagtrack = a.diagtrack, outtrack = a.outtrack;
+    const int32_t ldG = g.ldG, n1 = a.n1;
+    const int32_t *outcol = a.outcol;
+    const bool hasright = a.hasright, search = a.search;
     const int32_t r = R > 0 ? R : g.r;
-    const broadcastrow<V, R> pg(g.G, a.z, g.ldG);
+    const broadcastrow<V, R> pg(G, a.z, ldG);
     const broadcastrow<V, R> bn(g.B, Next ? a.z + 1 : a.z, g.ldB);  // B row z+1 exists only when a next step follows
     const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(Next ? at(g.y, a.z + 1) : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);
-    const int32_t right = a.n1 + a.n2;
+    const carray right = from(prow, a.n1 + a.n2);
     for (int32_t i = lo; i + W <= hi; i += W) {
-        const cvec<V> l = cquot(loadc<V>(a.pcol, i), p, w);
+        const cvec<V> l = cquot(loadc<V>(pcol, i), p, w);
         if (Middle) {
-            const int32_t k = i - a.n1;
-            storec(a.diagtrack, k, minus(loadc<V>(a.diagtrack, k), cmul(l, loadc<V>(a.prow, i))));
-            if (a.hasright) {
-                const cvec<V> u = {gather<V>(a.prow.re + right, a.outcol + k), gather<V>(a.prow.im + right, a.outcol + k)};
-                storec(a.outtrack, k, minus(loadc<V>(a.outtrack, k), cmul(l, u)));
+            const int32_t k = i - n1;
+            storec(diagtrack, k, minus(loadc<V>(diagtrack, k), cmul(l, loadc<V>(prow, i))));
+            if (hasright) {
+                const cvec<V> u = {gather<V>(right.re, outcol + k), gather<V>(right.im, outcol + k)};
+                storec(outtrack, k, minus(loadc<V>(outtrack, k), cmul(l, u)));
             }
         }
         cvec<V> e = {V{}, V{}};
         for (int32_t t = 0; t < r; ++t) {
-            const int32_t ix = i + t * g.ldG;
-            const cvec<V> gi = minus(loadc<V>(g.G, ix), cmul(l, pg[t]));
-            storec(g.G, ix, gi);
+            const int32_t ix = i + t * ldG;
+            const cvec<V> gi = minus(loadc<V>(G, ix), cmul(l, pg[t]));
+            storec(G, ix, gi);
             if (Next) e = dotstep(e, gi, bn[t]);
         }
         if (Next) {
-            e = cauchyquot(e, minus(loadc<V>(g.x, i), yn), zero);
-            storec(a.pcol, i, e);
-            if (Middle && a.search) consider(best, cabs1(e), laneindex<V>(i));
+            e = cauchyquot(e, minus(loadc<V>(x, i), yn), zero);
+            storec(pcol, i, e);
+            if (Middle && search) consider(best, cabs1(e), laneindex<V>(i));
         } else {
-            storec(a.pcol, i, l);
+            storec(pcol, i, l);
         }
     }
 }
@@ -186,8 +197,8 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
 {
     constexpr int W = lanes<V>::n;
     const bool rows = S == mvside::rows;
-    const carray own = rows ? c.G : c.B, other = rows ? c.B : c.G;
-    const int32_t ldown = rows ? c.ldG : c.ldB, ldother = rows ? c.ldB : c.ldG;
+    const carray own = rows ? c.G : c.B, other = rows ? c.B : c.G, fixednodes = rows ? c.y : c.x;
+    const int32_t ldown = rows ? c.ldG : c.ldB, ldother = rows ? c.ldB : c.ldG, r = c.r;
     cvec<V> node[NB];
     SELVANE_UNROLL
     for (int b = 0; b < NB; ++b) node[b] = loadc<V>(rows ? c.x : c.y, k0 + b * W);
@@ -195,7 +206,7 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
         cvec<V> s[NB];
         SELVANE_UNROLL
         for (int b = 0; b < NB; ++b) s[b] = {V{}, V{}};
-        for (int32_t q = 0; q < c.r; ++q) {
+        for (int32_t q = 0; q < r; ++q) {
             const cvec<V> oi = bcastc<V>(at(other, i + q * ldother));
             SELVANE_UNROLL
             for (int b = 0; b < NB; ++b) {
@@ -203,11 +214,11 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
                 s[b] = rows ? dotstep(s[b], mine, oi) : dotstep(s[b], oi, mine);
             }
         }
-        const cvec<V> fixed = bcastc<V>(at(rows ? c.y : c.x, i));
+        const cvec<V> fixed = bcastc<V>(at(fixednodes, i));
         cvec<V> e[NB];
         SELVANE_UNROLL
         for (int b = 0; b < NB; ++b) e[b] = cauchyquot(s[b], rows ? minus(node[b], fixed) : minus(fixed, node[b]), zero);
-        for (int32_t q = 0; q < c.r; ++q) {
+        for (int32_t q = 0; q < r; ++q) {
             const cvec<V> ri = bcastc<V>(at(own, i + q * ldown));
             SELVANE_UNROLL
             for (int b = 0; b < NB; ++b) {

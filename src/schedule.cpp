@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -53,7 +54,13 @@ struct teamwork {
     std::atomic<bool> ended{false};
     alignas(64) std::atomic<uint64_t> current{0};  // the pass under way: its number above, its chunk count below
     uint32_t pass = 0;                              // the serial part's own count of passes
+    int32_t left = 0;                               // a pass planned for the calling thread alone
     teamsignal signal;
+    // Watching the team (serial part only): the calling thread's pace alone, and the stretch under way.
+    bool watched = false;
+    double alonepace = 0.0;  // work per second
+    double since = 0.0, lastwork = 0.0, stretchwork = 0.0, stretchstart = 0.0;
+    int32_t stretchpasses = 0;
 };
 
 uint64_t password(uint32_t pass, int32_t n) { return uint64_t(pass) << 32 | uint32_t(n); }
@@ -96,10 +103,47 @@ int busygroups(int32_t n, int shares)
     return k;
 }
 
-/* The serial part: plan the next pass and publish it (or the end). */
+double seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/*
+ * Stretches over which a team's pace is taken: enough passes and enough
+ * time that one slow pass or a clock's grain does not decide; the first
+ * passes after the team starts (its members waking) are left out.
+ */
+const int32_t stretchleast = 256;
+const double stretchtime = 2e-3;
+const int32_t warmup = 32;
+
+/* After the pass that plan has just planned: whether the team still pays. */
+bool teampays(teamwork &tw)
+{
+    const double now = seconds();
+    if (tw.stretchpasses++ < 0) {  // still warming up
+        tw.stretchstart = now;
+        tw.lastwork = tw.w->work(tw.w->ctx);
+        return true;
+    }
+    tw.stretchwork += tw.lastwork;  // the pass that has just finished
+    tw.lastwork = tw.w->work(tw.w->ctx);
+    if (tw.stretchpasses < stretchleast || now - tw.stretchstart < stretchtime) return true;
+    const double pace = tw.stretchwork / (now - tw.stretchstart);
+    tw.stretchpasses = 0;
+    tw.stretchwork = 0.0;
+    tw.stretchstart = now;
+    return pace > tw.alonepace;
+}
+
+/* The serial part: plan the next pass and publish it (or the end, or the team's end). */
 void advance(teamwork &tw)
 {
-    const int32_t n = tw.w->plan(tw.w->ctx);
+    int32_t n = tw.w->plan(tw.w->ctx);
+    if (n > 0 && tw.watched && !teampays(tw)) {
+        tw.left = n;  // the calling thread does it, and the rest
+        n = 0;
+    }
     const uint32_t pass = ++tw.pass;  // read before the pass is published: a member may plan the next one at once
     if (n <= 0) tw.ended.store(true, std::memory_order_relaxed);
     tw.current.store(password(pass, std::max(n, 0)), std::memory_order_release);
@@ -130,15 +174,21 @@ void cpupause()
 
 /*
  * The pass word once it differs from `seen`, or `seen` itself when it has
- * not changed after `spins` pauses; with sleep, sleeps on the signal until
- * it does change.
+ * not changed after `patience` seconds of spinning; with sleep, sleeps on
+ * the signal after that until it does change.
  */
-uint64_t nextpass(teamwork &tw, uint64_t seen, int spins, bool sleep)
+uint64_t nextpass(teamwork &tw, uint64_t seen, double patience, bool sleep)
 {
-    for (int k = 0; k < spins; ++k) {
+    double until = 0.0;
+    for (int k = 0;; ++k) {
         const uint64_t v = tw.current.load(std::memory_order_acquire);
         if (v != seen) return v;
         cpupause();
+        if (k % 64 == 63) {  // the clock now and then: it costs more than a pause
+            const double now = seconds();
+            if (until == 0.0) until = now + patience;
+            if (now > until) break;
+        }
     }
     for (;;) {
         const uint32_t signalled = tw.signal.value.load(std::memory_order_acquire);
@@ -158,29 +208,53 @@ bool takeshare(teamwork &tw, uint32_t pass, int32_t n, int s)
 }
 
 /*
- * A pause of this many spins (some microseconds) after its own share lets a
- * member see the next pass come when every member is on its CPU; only when
- * the pass is still under way after it does the member take chunks of
- * other shares, those of a member that is late or off its CPU.
+ * After its own share a member waits this long for the next pass, which
+ * comes within microseconds when every member is on its CPU; only when the
+ * pass is still under way after it does the member take chunks of other
+ * shares, those of a member that is off its CPU (for a time slice, some
+ * milliseconds).  Between passes a member spins for a while, then sleeps.
  */
-const int stealspins = 200;
-const int waitspins = 2000;
+const double stealafter = 20e-6;
+const double sleepafter = 200e-6;
 
 void member(void *ctx, int t, int)
 {
     teamwork &tw = *static_cast<teamwork *>(ctx);
     uint64_t word = 0;
     for (;;) {
-        word = nextpass(tw, word, waitspins, true);
+        word = nextpass(tw, word, sleepafter, true);
         if (tw.ended.load(std::memory_order_relaxed)) return;
         const uint32_t pass = uint32_t(word >> 32);
         const int32_t n = int32_t(uint32_t(word));
         if (takeshare(tw, pass, n, t % tw.shares)) continue;
-        if (nextpass(tw, word, stealspins, false) != word) continue;
+        if (nextpass(tw, word, stealafter, false) != word) continue;
         for (int u = 1; u < tw.shares; ++u)
             if (takeshare(tw, pass, n, (t + u) % tw.shares)) break;
     }
 }
+
+/*
+ * The passes on the calling thread alone, from one of n chunks, up to the
+ * end or, when `passes` > 0, until that many have been timed (after a few
+ * left out, whose caches are cold): returns the next pass's chunk count
+ * (0 at the end), and the pace alone in *pace.
+ */
+int32_t alone(const schedule &w, int32_t n, int32_t passes, double *pace)
+{
+    const int32_t skip = passes > 0 ? 4 : 0;
+    double start = 0.0, work = 0.0;
+    for (int32_t k = 0; n > 0 && (passes <= 0 || k < skip + passes); ++k) {
+        if (k == skip) start = seconds();
+        if (k >= skip && passes > 0) work += w.work(w.ctx);
+        for (int32_t c = 0; c < n; ++c) w.chunk(w.ctx, c);
+        n = w.plan(w.ctx);
+    }
+    if (passes > 0) *pace = work / std::max(seconds() - start, 1e-9);
+    return n;
+}
+
+/* Passes timed alone before a watched team starts. */
+const int32_t timedalone = 64;
 
 }  // namespace
 
@@ -188,19 +262,20 @@ void runschedule(const schedule &w, int threads)
 {
     int32_t n = w.plan(w.ctx);
     if (threads <= 1) {
-        while (n > 0) {
-            for (int32_t c = 0; c < n; ++c) w.chunk(w.ctx, c);
-            n = w.plan(w.ctx);
-        }
+        alone(w, n, 0, nullptr);
         return;
     }
-    if (n <= 0) return;
     teamwork tw;
+    tw.watched = w.work != nullptr;
+    if (tw.watched) n = alone(w, n, timedalone, &tw.alonepace);
+    if (n <= 0) return;
     tw.w = &w;
     tw.shares = std::min(threads, maxshares);
+    tw.stretchpasses = -warmup;
     // The first pass, planned on the calling thread, is published before any member starts.
     tw.pass = 1;
     tw.current.store(password(1, n), std::memory_order_relaxed);
     tw.signal.value.store(1, std::memory_order_release);
     runteam(threads, member, &tw);
+    alone(w, tw.left, 0, nullptr);
 }

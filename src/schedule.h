@@ -26,12 +26,24 @@ struct schedule {
     void (*chunk)(void *ctx, int32_t c);
     /* The serial part: the next pass's number of chunks (1..maxchunks), or 0 when the work is done. */
     int32_t (*plan)(void *ctx);
+    /*
+     * The work of the pass just planned, in a unit of the caller's choice;
+     * null when the team is not to be watched (see runschedule).
+     */
+    double (*work)(void *ctx);
 };
 
 /*
  * Runs the schedule on up to `threads` members, the calling thread one of
  * them, from its first plan to the plan that ends it.  Returns when every
  * member has let go of the work.
+ *
+ * A watched schedule first runs some passes on the calling thread alone,
+ * timing its work, and then watches the team: when a stretch of passes
+ * goes slower on the team than it went alone (other programs keep the
+ * CPUs busy, or the passes hold too little work), the team ends and the
+ * calling thread does the rest alone.  So a team never costs much more
+ * than one thread, at most a stretch of passes.
  */
 void runschedule(const schedule &w, int threads);
 

@@ -292,6 +292,14 @@ int32_t plan(void *ctx)
     }
 }
 
+/* The work of the pass just planned: its rows or columns, each an update and an entry over r generator columns. */
+double passwork(void *ctx)
+{
+    const schurcwork &w = *static_cast<schurcwork *>(ctx);
+    const int32_t items = std::max(0, w.middle.hi - w.middle.lo) + std::max(0, w.rest.hi - w.rest.lo);
+    return double(items) * (double(w.s->c.r) + 1.0);
+}
+
 }  // namespace
 
 schurcend schurcfast(schurcstate &s, corepath path)
@@ -308,6 +316,6 @@ schurcend schurcfast(schurcstate &s, corepath path)
     w.maxpiv = 0.0;
     w.zero.store(false, std::memory_order_relaxed);
     w.end = schurcend::normal;
-    runschedule(schedule{&w, chunk, plan}, path.threads);
+    runschedule(schedule{&w, chunk, plan, path.watched ? passwork : nullptr}, path.threads);
     return w.end;
 }

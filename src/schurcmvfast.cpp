@@ -62,6 +62,6 @@ bool schurcmvfast(const mvproblem &mv, corepath path)
     w.nchunks = path.threads <= 1 ? 1 : std::min<int32_t>({(items + 11) / 12, 8 * path.threads, maxchunks});
     w.planned = false;
     w.zero.store(false, std::memory_order_relaxed);
-    runschedule(schedule{&w, mvchunk, mvplan}, path.threads);
+    runschedule(schedule{&w, mvchunk, mvplan, nullptr}, path.threads);
     return w.zero.load(std::memory_order_relaxed);
 }
