@@ -34,11 +34,12 @@
  * The vector instances must be inlined into the code built for their ISA,
  * at every optimisation level: an unoptimised build would otherwise call
  * them, passing 32-byte vectors by value between code of two ABIs, which
- * faults.  Inlined, no vector crosses a call, so the note that unoptimised
- * GCC builds print on the ABI of such passing does not apply (the build
- * turns it off: -Wno-psabi).
+ * faults.  Inlined, no vector crosses a call, so GCC's warning on the ABI
+ * of such passing does not apply: it is turned off here, for every file
+ * that includes this one.
  */
 #define SELVANE_INLINE inline __attribute__((always_inline))
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 template <typename V>
 struct cvec {

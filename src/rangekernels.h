@@ -37,6 +37,16 @@ struct broadcastrow {
     SELVANE_INLINE cvec<V> operator[](int32_t t) const { return R > 0 ? v[t] : bcastc<V>(at(a, i + t * ld)); }
 };
 
+/* a[idx[l]] in lane l; one load broadcast where every lane wants the same element, as most do. */
+template <typename V>
+SELVANE_INLINE cvec<V> gatherc(carray a, const int32_t *idx)
+{
+    bool same = true;
+    for (int l = 1; l < lanes<V>::n; ++l) same &= idx[l] == idx[0];
+    if (same) return bcastc<V>(at(a, idx[0]));
+    return {gather<V>(a.re, idx), gather<V>(a.im, idx)};
+}
+
 /* The width a kernel unrolls to: r when small, else 0. */
 inline int unrolled(int32_t r) { return r >= 1 && r <= widest ? r : 0; }
 
@@ -64,11 +74,13 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool 
     for (int32_t j = lo; j + W <= hi; j += W) {
         cvec<V> e = {V{}, V{}};
         if (!zeroentries) {
+            SELVANE_UNROLL
             for (int32_t t = 0; t < r; ++t) e = dotstep(e, pg[t], loadc<V>(B, j + t * ldB));
             e = cauchyquot(e, minus(x, loadc<V>(y, j)), zero);
         }
         storec(prow, j, e);
         const cvec<V> v = cquot(e, p, w);
+        SELVANE_UNROLL
         for (int32_t t = 0; t < rB; ++t) {
             const int32_t ix = j + t * ldB;
             storec(B, ix, minus(loadc<V>(B, ix), cmulconj(v, bz[t])));
@@ -120,17 +132,18 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V>
     const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(Next ? at(g.y, a.z + 1) : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);
     const carray right = from(prow, a.n1 + a.n2);
-    for (int32_t i = lo; i + W <= hi; i += W) {
+    V index = laneindex<V>(lo);  // the rows' positions, for the candidate
+    for (int32_t i = lo; i + W <= hi; i += W, index += bcast<V>(W)) {
         const cvec<V> l = cquot(loadc<V>(pcol, i), p, w);
         if (Middle) {
             const int32_t k = i - n1;
             storec(diagtrack, k, minus(loadc<V>(diagtrack, k), cmul(l, loadc<V>(prow, i))));
             if (hasright) {
-                const cvec<V> u = {gather<V>(right.re, outcol + k), gather<V>(right.im, outcol + k)};
-                storec(outtrack, k, minus(loadc<V>(outtrack, k), cmul(l, u)));
+                storec(outtrack, k, minus(loadc<V>(outtrack, k), cmul(l, gatherc<V>(right, outcol + k))));
             }
         }
         cvec<V> e = {V{}, V{}};
+        SELVANE_UNROLL
         for (int32_t t = 0; t < r; ++t) {
             const int32_t ix = i + t * ldG;
             const cvec<V> gi = minus(loadc<V>(G, ix), cmul(l, pg[t]));
@@ -140,7 +153,7 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V>
         if (Next) {
             e = cauchyquot(e, minus(loadc<V>(x, i), yn), zero);
             storec(pcol, i, e);
-            if (Middle && search) consider(best, cabs1(e), laneindex<V>(i));
+            if (Middle && search) consider(best, cabs1(e), index);
         } else {
             storec(pcol, i, l);
         }
