@@ -98,7 +98,16 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
     // of either, each an update and an entry over r generator columns.
     const double items = 1.5 * (double(n1) + double(n2));
     const corepath path = choosepath(items * (double(s.c.r) + 1.0), int64_t(n1) + n2);
-    const schurcend end = path.k == kernel::scalar ? schurcref(s) : schurcfast(s, path);
+    schurcend end;
+    if (path.k == kernel::scalar) {
+        end = schurcref(s);
+    } else {
+        const int32_t nm = std::max(n2, 1), nr = std::max(n1, 1);
+        const schurcbuffers b = {{complexes(nm), complexes(nm)}, {complexes(nr), complexes(nr)},
+                                 complexes(std::max(s.c.r, 1))};
+        end = schurcfast(s, b, path);
+        for (const carray &a : {b.lm[0], b.lm[1], b.right[0], b.right[1], b.bnext}) release(a);
+    }
     if (end == schurcend::stopped) *flag = 1.0;
     release(s);
     if (end == schurcend::nulldenominator) nulldenominator();

@@ -19,8 +19,15 @@ struct corepath {
     bool watched;  // the thread count is the default: a team that does not pay ends (schedule.h)
 };
 
-/* Mode 0 from the set-up on, in the working state s (zero-filled). */
-schurcend schurcfast(schurcstate &s, corepath path);
+/* The buffers of mode 0's fast path, besides the working state. */
+struct schurcbuffers {
+    carray lm[2];     // n2 each: the multipliers by middle position, by parity of the step
+    carray right[2];  // n1 each: the pivot row in the right columns, by parity of the step
+    carray bnext;     // r: B row z+1 as step z leaves it
+};
+
+/* Mode 0 from the set-up on, in the working state s and the buffers b (zero-filled). */
+schurcend schurcfast(schurcstate &s, const schurcbuffers &b, corepath path);
 
 /* Mode 1: true when an entry met equal nodes. */
 bool schurcmvfast(const mvproblem &mv, corepath path);

@@ -25,32 +25,40 @@ enum class kernel { scalar, sse2, avx2 };
 /*
  * Mode 0, the pivot row of step z and the update of B: for each column j,
  * the entry e = C(z, j) (zero where the unit pivot row is zero), stored in
- * prow[j], then B(j,:) -= conj(e/p)*B(z,:) over all rB columns.
+ * prow[j - prowfrom], then B(j,:) -= conj(e/p)*B(z,:) over all rB columns.
  */
 struct columnpass {
     const generators *c;
-    int32_t z;     // the pivot position: G row z and x[z] are the pivot row's, B row z the pivot column's
-    cval p;        // the pivot
-    double w;      // pivrecip(p)
-    carray prow;
+    int32_t z;          // the pivot position: G row z and x[z] are the pivot row's, B row z the pivot column's
+    cval p;             // the pivot
+    double w;           // pivrecip(p)
+    carray prow;        // where the entries go
+    int32_t prowfrom;   // the column that prow[0] stands for
 };
 
 /*
  * Mode 0, the rows of step z: for each row i, the multiplier l = pcol[i]/p;
- * for a middle row the carried entries; G(i,:) -= l*G(z,:); then, when a
- * next step follows, the row's entry in column z+1, stored in pcol[i] (else
- * l is), with the middle rows' magnitudes weighed for the next pivot.
+ * for a middle row (position k = i - n1) first the update of outtrack that
+ * the last step still owes, outtrack[k] -= lprev[k]*rightprev[outcol[k]],
+ * then diagtrack[k] -= l*prow[i], and l kept in lcur[k] for the update this
+ * step owes; G(i,:) -= l*G(z,:); then, when a next step follows, the row's
+ * entry in column z+1 from B row z+1 as this step leaves it (bnext), stored
+ * in pcol[i] (else l is), with the middle rows' magnitudes weighed for the
+ * next pivot.
  */
 struct rowpass {
     const generators *c;
-    int32_t n1, n2;
+    int32_t n1;
     int32_t z;
     cval p;
     double w;
     carray pcol, prow, diagtrack, outtrack;
     const int32_t *outcol;
+    carray lprev, lcur;  // multipliers by middle position, of the last step and of this one
+    carray rightprev;    // the last step's pivot row in the right columns, from column n1+n2
+    carray bnext;        // B row z+1 as this step leaves it, first r columns, contiguous
     bool hasright;
-    bool search;  // the next step searches for its pivot
+    bool search;         // the next step searches for its pivot
 };
 
 /* Mode 1: the rows of G (rows) or of B (columns) that a range holds. */
@@ -60,11 +68,12 @@ struct kernelset {
     /* Columns lo..hi-1 of a column pass (zeroentries: the unit pivot row's zeros); true if an entry met equal nodes. */
     bool (*columns)(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries);
     /*
-     * Rows lo..hi-1 of a row pass, all middle rows or all bottom rows; next:
-     * evaluate their entries in column z+1.  best takes the middle rows'
-     * candidate; true if an entry met equal nodes.
+     * Rows lo..hi-1 of a row pass, all middle rows or all bottom rows; owed:
+     * apply the outtrack update the last step owes them; next: evaluate
+     * their entries in column z+1.  best takes the middle rows' candidate;
+     * true if an entry met equal nodes.
      */
-    bool (*rows)(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool next, candidate &best);
+    bool (*rows)(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best);
     /*
      * Mode 1: steps 0..nsteps-1 for rows (or columns) lo..hi-1: the entry of
      * each with row (column) i of the -I block, then G(k,:) += C(k,i)*G(i,:)

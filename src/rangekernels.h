@@ -64,6 +64,7 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool 
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
     const carray B = g.B, y = g.y, prow = a.prow;
+    const int32_t prowfrom = a.prowfrom;
     const int32_t ldB = g.ldB;
     const int32_t r = R > 0 ? R : g.r;
     const int32_t rB = R > 0 ? R : g.rB;  // R > 0 only where rB = r
@@ -78,7 +79,7 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool 
             for (int32_t t = 0; t < r; ++t) e = dotstep(e, pg[t], loadc<V>(B, j + t * ldB));
             e = cauchyquot(e, minus(x, loadc<V>(y, j)), zero);
         }
-        storec(prow, j, e);
+        storec(prow, j - prowfrom, e);
         const cvec<V> v = cquot(e, p, w);
         SELVANE_UNROLL
         for (int32_t t = 0; t < rB; ++t) {
@@ -117,30 +118,30 @@ SELVANE_INLINE bool columns(const columnpass &a, int32_t lo, int32_t hi, bool ze
 /* ------------------------------------------------------------------ */
 /* Mode 0: the rows of G, and the next pivot column                   */
 
-template <typename V, int R, bool Middle, bool Next>
+template <typename V, int R, bool Middle, bool Owed, bool Next>
 SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V> &zero, lanebest<V> &best)
 {
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
     const carray G = g.G, x = g.x, pcol = a.pcol, prow = a.prow, diagtrack = a.diagtrack, outtrack = a.outtrack;
+    const carray lprev = a.lprev, lcur = a.lcur, rightprev = a.rightprev;
     const int32_t ldG = g.ldG, n1 = a.n1;
     const int32_t *outcol = a.outcol;
     const bool hasright = a.hasright, search = a.search;
     const int32_t r = R > 0 ? R : g.r;
     const broadcastrow<V, R> pg(G, a.z, ldG);
-    const broadcastrow<V, R> bn(g.B, Next ? a.z + 1 : a.z, g.ldB);  // B row z+1 exists only when a next step follows
+    const broadcastrow<V, R> bn(a.bnext, 0, 1);
     const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(Next ? at(g.y, a.z + 1) : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);
-    const carray right = from(prow, a.n1 + a.n2);
     V index = laneindex<V>(lo);  // the rows' positions, for the candidate
     for (int32_t i = lo; i + W <= hi; i += W, index += bcast<V>(W)) {
         const cvec<V> l = cquot(loadc<V>(pcol, i), p, w);
         if (Middle) {
             const int32_t k = i - n1;
+            if (Owed && hasright)
+                storec(outtrack, k, minus(loadc<V>(outtrack, k), cmul(loadc<V>(lprev, k), gatherc<V>(rightprev, outcol + k))));
             storec(diagtrack, k, minus(loadc<V>(diagtrack, k), cmul(l, loadc<V>(prow, i))));
-            if (hasright) {
-                storec(outtrack, k, minus(loadc<V>(outtrack, k), cmul(l, gatherc<V>(right, outcol + k))));
-            }
+            storec(lcur, k, l);
         }
         cvec<V> e = {V{}, V{}};
         SELVANE_UNROLL
@@ -160,7 +161,7 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V>
     }
 }
 
-template <typename V, int R, bool Middle, bool Next>
+template <typename V, int R, bool Middle, bool Owed, bool Next>
 SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, candidate &best)
 {
     constexpr int W = lanes<V>::n;
@@ -169,8 +170,8 @@ SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, candidate
     lanebest<V> vb = nobest<V>();
     bool tailzero = false;
     lanebest<double> tb = nobest<double>();
-    rowsof<V, R, Middle, Next>(a, lo, v, zero, vb);
-    rowsof<double, R, Middle, Next>(a, v, hi, tailzero, tb);
+    rowsof<V, R, Middle, Owed, Next>(a, lo, v, zero, vb);
+    rowsof<double, R, Middle, Owed, Next>(a, v, hi, tailzero, tb);
     const lanebest<double> folded = acrosslanes(vb);
     consider(best, folded.mag, int32_t(folded.idx));
     consider(best, tb.mag, int32_t(tb.idx));
@@ -178,22 +179,23 @@ SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, candidate
 }
 
 template <typename V, int R>
-SELVANE_INLINE bool rowkinds(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool next, candidate &best)
+SELVANE_INLINE bool rowkinds(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best)
 {
-    if (middle) return next ? rowrange<V, R, true, true>(a, lo, hi, best) : rowrange<V, R, true, false>(a, lo, hi, best);
-    return next ? rowrange<V, R, false, true>(a, lo, hi, best) : rowrange<V, R, false, false>(a, lo, hi, best);
+    if (!middle) return next ? rowrange<V, R, false, false, true>(a, lo, hi, best) : rowrange<V, R, false, false, false>(a, lo, hi, best);
+    if (owed) return next ? rowrange<V, R, true, true, true>(a, lo, hi, best) : rowrange<V, R, true, true, false>(a, lo, hi, best);
+    return next ? rowrange<V, R, true, false, true>(a, lo, hi, best) : rowrange<V, R, true, false, false>(a, lo, hi, best);
 }
 
 template <typename V>
-SELVANE_INLINE bool rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool next, candidate &best)
+SELVANE_INLINE bool rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best)
 {
     if (hi <= lo) return false;
     switch (unrolled(a.c->r)) {
-    case 1: return rowkinds<V, 1>(a, lo, hi, middle, next, best);
-    case 2: return rowkinds<V, 2>(a, lo, hi, middle, next, best);
-    case 3: return rowkinds<V, 3>(a, lo, hi, middle, next, best);
-    case 4: return rowkinds<V, 4>(a, lo, hi, middle, next, best);
-    default: return rowkinds<V, 0>(a, lo, hi, middle, next, best);
+    case 1: return rowkinds<V, 1>(a, lo, hi, middle, owed, next, best);
+    case 2: return rowkinds<V, 2>(a, lo, hi, middle, owed, next, best);
+    case 3: return rowkinds<V, 3>(a, lo, hi, middle, owed, next, best);
+    case 4: return rowkinds<V, 4>(a, lo, hi, middle, owed, next, best);
+    default: return rowkinds<V, 0>(a, lo, hi, middle, owed, next, best);
     }
 }
 
@@ -275,9 +277,10 @@ SELVANE_INLINE bool mvrange(const generators &c, int32_t nsteps, int32_t lo, int
     {                                                                                                     \
         return columns<V>(a, lo, hi, zeroentries);                                                        \
     }                                                                                                     \
-    ATTR bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool next, candidate &best) \
+    ATTR bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next,      \
+                         candidate &best)                                                                 \
     {                                                                                                     \
-        return rows<V>(a, lo, hi, middle, next, best);                                                    \
+        return rows<V>(a, lo, hi, middle, owed, next, best);                                              \
     }                                                                                                     \
     ATTR bool NAME##mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)      \
     {                                                                                                     \
