@@ -37,11 +37,13 @@ function z = selvane_solve (x, y, G, B, b)
 %   8e-17 (n = 100), 9e-16 (1000), 3.9e-15 (3000) with nodes interlaced on
 %   the unit circle and r = 4 (Octave's backslash: about 2e-17); 6e-16 to
 %   3e-14 with random complex nodes, where cond(C) reaches 1e14 to 1e17.
-%   The elimination is not backward stable in general: the error grows
-%   slowly with n and faster with the conditioning of C.  Where that
-%   matters, refine: one more call on the residual b - C*z (which costs
-%   O(n^2 r) to form) gains most of what is lost.  SELVANE_TOEPLITZ does
-%   this by FFTs.
+%   The elimination on the generators is not backward stable in general:
+%   the error grows with n, and on ill-conditioned C it can be far above
+%   backslash's (Toeplitz matrices through SELVANE_TOEPLITZ, before
+%   refinement: 2e-9 at cond 7e9, 1e-3 at cond 1e20).  Where that matters,
+%   refine: one more call on the residual b - C*z (which costs O(n^2 r)
+%   to form) gains most of what is lost.  SELVANE_TOEPLITZ does this by
+%   FFTs.
 %
 %   Errors.  Every refusal has an identifier:
 %     selvane:nargin          not five inputs

@@ -33,23 +33,24 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %   30*n*eps for some column.
 %
 %   Accuracy (backward errors, as above, measured against T formed
-%   densely; random entries are normal):
-%                                  first solve   refined    T\b
-%     random real, n = 1000          5e-15       2e-17     6e-16
-%     random complex, n = 1000       8e-15       2e-17     6e-16
-%     KMS 0.5^|i-j|, n = 1000        2e-14       1e-16     9e-17
-%     zero diagonal, n = 1000        9e-15       3e-17     6e-16
-%     singular leading 2-by-2        4e-15       4e-17     5e-16
-%     Gaussian 0.9^(k^2), cond 7e9   2e-9        1e-16     9e-17
-%     prolate (w = 0.45), cond 2e17  4e-4        6e-5      3e-16
-%     prolate (w = 0.25), cond 1e20  9e-4        9e-4      2e-16
+%   densely; random entries are normal; n = 1000):
+%                                  cond(T)   first solve   refined   T\b
+%     random real                    2e3       5.3e-15     2.3e-17  6.2e-16
+%     random complex                 8e2       7.8e-15     2.0e-17  5.8e-16
+%     KMS 0.5^|i-j|                  9         1.7e-14     1.1e-16  9.0e-17
+%     zero diagonal                  2e2       7.2e-15     3.0e-17  6.7e-16
+%     singular leading 2-by-2        4e2       5.4e-15     2.5e-17  4.9e-16
+%     Gaussian 0.9^((i-j)^2)         7e9       2.0e-9      1.3e-16  9.1e-17
+%     prolate, w = 0.45              2e17      2.3e-4      1.3e-4   3.5e-16
+%     prolate, w = 0.25              1e20      1.2e-3      1.2e-3   1.8e-16
 %   Zero or tiny leading minors cost nothing: the columns are pivoted.
-%   Without refinement the error grows with n (random complex: 2e-15 at
-%   n = 100, 8e-15 at 1000, 2e-14 at 10000).  It degrades on
-%   ill-conditioned and nearly singular matrices, where the elimination
-%   on the generators is far from backward stable, and refinement cannot
-%   always recover it: prolate matrices stay at 1e-5 to 1e-3.  The
-%   warning and berr say so.
+%   Without refinement the error grows with n (random complex: 1.5e-15 at
+%   n = 100, 7.8e-15 at 1000, 2.2e-14 at 10000, 5e-14 at 50000).  It
+%   degrades on ill-conditioned and nearly singular matrices, where the
+%   elimination on the generators is far from backward stable.  Refinement
+%   recovers the Gaussian case (3 calls) but not the nearly singular
+%   prolate ones, which stay near 1e-4 to 1e-3 (T\b: 2e-16).  The warning
+%   and berr say so.
 %
 %   Errors.  selvane:nargin (not three or four inputs), selvane:badArgument
 %   (an input that is not a full numeric array; steps not a non-negative
