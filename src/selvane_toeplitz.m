@@ -112,8 +112,8 @@ end
 
 function x = solve (t, b)
   % T*x = b as C*z = F*b with C = F*T*D*inv(F) and x = D*inv(F)*z.
-  z = selvane_solve (t.x, t.y, t.G, t.B, fft (b));
-  x = bsxfun (@times, t.theta, ifft (z));
+  z = selvane_solve (t.x, t.y, t.G, t.B, fft (b, [], 1));
+  x = bsxfun (@times, t.theta, ifft (z, [], 1));
   if (t.real)
     x = real (x);
   end
@@ -123,7 +123,7 @@ function [res, berr] = residual (t, x, b)
   % b - T*x through the circulant of order 2n, and the backward error of
   % each column.
   n = size (x, 1);
-  tx = ifft (bsxfun (@times, t.col, fft ([x; zeros(size(x))])));
+  tx = ifft (bsxfun (@times, t.col, fft ([x; zeros(size(x))], [], 1)), [], 1);
   tx = tx(1:n, :);
   if (t.real)
     tx = real (tx);
@@ -231,6 +231,7 @@ end
 %! randn ("state", 11);
 %! cases = {        % family, n, columns of b, well conditioned
 %!   "real",         1, 1, true
+%!   "complex",      1, 3, true
 %!   "real",         2, 1, true
 %!   "real",        97, 2, true
 %!   "complex",    128, 1, true
