@@ -227,7 +227,8 @@ end
 %! % Random and classic hard families against T formed densely: with
 %! % refinement the backward error is within n*eps, in every column, and
 %! % berr reports what the dense product gives; the first solve alone is
-%! % within 30*n*eps where T is well conditioned.  x is real for real data.
+%! % within 30*n*eps where T is well conditioned.  Both agree with T\b as
+%! % far as cond(T) allows.  x is real for real data.
 %! randn ("state", 11);
 %! cases = {        % family, n, columns of b, well conditioned
 %!   "real",         1, 1, true
@@ -254,8 +255,10 @@ end
 %!   assert (all (e < n * eps), "%s, n = %d: backward error %g", name, n, max (e));
 %!   assert (berr, e, eps);
 %!   assert (history(end, :) >= berr);
+%!   xd = T \ b;
+%!   assert (norm (x - xd, 1) <= 100 * n * eps * cond (T, 1) * norm (xd, 1));
 %!   x0 = selvane_toeplitz (c, r, b, 0);
-%!   assert (x0, x, 1e3 * n * eps * cond (T) * norm (x, 1));
+%!   assert (norm (x0 - xd, 1) <= 1e3 * n * eps * cond (T, 1) * norm (xd, 1));
 %!   if (good)
 %!     assert (all (backerr (T, x0, b) < 30 * n * eps));
 %!   end
