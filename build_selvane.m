@@ -11,7 +11,8 @@ function file = build_selvane (outdir)
 %   build_selvane(outdir) puts the MEX-file into the folder outdir instead,
 %   with a copy of the help text beside it (MATLAB and Octave take the help
 %   of a MEX-file from a .m file of the same name in the same folder, and
-%   call the MEX-file in its place).  file = build_selvane(...) returns the
+%   call the MEX-file in its place) and copies of the solvers written over
+%   it, selvane_solve.m and selvane_toeplitz.m.  file = build_selvane(...) returns the
 %   path of the MEX-file.
 %
 %   The module's sources are every src/*.cpp that is not a unit test
@@ -61,9 +62,12 @@ function file = build_selvane (outdir)
     mex (args{:});
   end
 
-  helpfile = fullfile (srcdir, 'selvane.m');
-  if (~strcmp (fullfile (outdir, 'selvane.m'), helpfile))
-    copyfile (helpfile, outdir);
+  % The help text, and the solvers written over the module, go with it.
+  for mfile = {'selvane.m', 'selvane_solve.m', 'selvane_toeplitz.m'}
+    f = fullfile (srcdir, mfile{1});
+    if (~strcmp (fullfile (outdir, mfile{1}), f))
+      copyfile (f, outdir);
+    end
   end
   fprintf ('built %s\n', file);
 end

@@ -1,12 +1,12 @@
 function check_example ()
   % The main job as scripts/example runs it, into a folder of its own: it
-  % must finish (its two routes agreeing) and write both pictures as PNG
-  % files.
+  % must finish (its two routes agreeing, its Toeplitz solves accurate) and
+  % write the three pictures as PNG files.
   d = tempname ();
   mkdir (d);
   unwind_protect
     selvane_example (d);
-    for name = {'selvane-time.png', 'selvane-error.png'}
+    for name = {'selvane-time.png', 'selvane-error.png', 'selvane-toeplitz.png'}
       f = fullfile (d, name{1});
       fid = fopen (f, 'r');
       expect (fid >= 0, '%s was not written', f);

@@ -1,7 +1,8 @@
 function check_package (tarball, prefix, refmex)
   % Installs the package tarball into the package prefix, and nowhere else,
   % as a user would; checks that pkg load makes the installed MEX-file
-  % callable with its help beside it, that pkg test selvane passes there,
+  % callable with its help beside it, and the solvers with it, that pkg
+  % test selvane passes there and runs the solvers' tests too,
   % that the installed module gives the same bits as the build refmex, and
   % that pkg uninstall removes it again.
   pkg ('prefix', prefix, prefix);
@@ -18,11 +19,19 @@ function check_package (tarball, prefix, refmex)
   expect (! isempty (strfind (text, '[x, y, G, B, flag] = selvane(mode, n1, n2, x, y, G, B, pivot [, n3])')), ...
           'help selvane does not show the usage line:\n%s', text);
 
+  for fn = {'selvane_solve', 'selvane_toeplitz'}
+    g = which (fn{1});
+    expect (strcmp (fileparts (g), d), '%s resolves to %s, not into %s', fn{1}, g, d);
+  end
+
   out = evalc ('pkg test selvane');
   printf ('%s', out);
   pass = str2double (regexp (out, 'PASS\s+(\d+)', 'tokens', 'once'));
   fail = str2double (regexp (out, 'FAIL\s+(\d+)', 'tokens', 'once'));
   expect (isscalar (pass) && pass > 0 && fail == 0, 'pkg test selvane: %g passed, %g failed', pass, fail);
+  for fn = {'selvane_solve', 'selvane_toeplitz'}
+    expect (! isempty (strfind (out, [fn{1} '.m'])), 'pkg test selvane did not run the tests of %s', fn{1});
+  end
 
   same_results (refmex);
 

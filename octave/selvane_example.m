@@ -2,11 +2,17 @@ function selvane_example (outdir)
   % selvane_example (outdir) -- the main job: selvane on Cauchy-like
   % problems of thousands of rows in both modes, against the dense LAPACK
   % route from the same generators.  Prints the agreement and the times
-  % side by side, then times both routes over a range of sizes and measures
-  % the error of each against a reference computed in double-double
-  % arithmetic, and draws both in outdir (default: the current folder):
-  %   selvane-time.png   time against n, log-log, with slopes 2 and 3
-  %   selvane-error.png  relative error against n, both routes
+  % side by side, then times both routes over a range of sizes (selvane on
+  % to n = 20000, far past where the dense route stops), measures the error
+  % of each against a reference computed in double-double arithmetic,
+  % solves complex Toeplitz systems of n = 1000 to 50000 with
+  % selvane_toeplitz beside T\b where that runs in seconds, and draws it
+  % all in outdir (default: the current folder):
+  %   selvane-time.png      time against n, log-log, with slopes 2 and 3
+  %   selvane-error.png     relative error against n, both routes
+  %   selvane-toeplitz.png  Toeplitz solves: time and backward error
+  % About two minutes on 15 CPUs, most of it in one call per size at the
+  % largest sizes.
   %
   % Run from the top of the repository after building selvane.mex:
   %   octave-cli --eval "addpath('build'); addpath('octave'); selvane_example('build')"
@@ -48,31 +54,49 @@ function selvane_example (outdir)
   printf ('  time: selvane %.3f s, dense route %.3f s (forming C and the BLAS product) = %.1f x selvane\n\n', ...
           ts1, td1, td1 / ts1);
 
-  %% Time against n
-  ns = [125 250 500 m];
-  t = zeros (numel (ns), 4);          % mode 0 selvane, dense; mode 1 selvane, dense
-  printf ('Time (best of 3 runs; 2 at n = %d) against n = n1 = n2 (= n3):\n', m);
+  %% Time against n, and beyond the dense route
+  % The dense route stops at n = m: its 3n x 3n working matrix would need
+  % 16*(3n)^2 bytes, 57 GB at n = 20000, where selvane goes on.  Past m,
+  % selvane runs once per size.
+  ns = [125 250 500 m 2000 5000 10000 20000];
+  t = NaN (numel (ns), 4);            % mode 0 selvane, dense; mode 1 selvane, dense
+  printf ('Time (best of 3 runs; 2 at n = %d, 1 above) against n = n1 = n2 (= n3):\n', m);
   printf ('  %5s   %-27s   %s\n', '', 'mode 0', 'mode 1');
   printf ('  %5s   %9s  %9s  %5s   %9s  %9s  %5s\n', 'n', 'selvane', 'dense', 'ratio', 'selvane', 'dense', 'ratio');
   for k = 1:numel (ns)
     n = ns(k);
-    if (n == m)
-      t(k, :) = [ts0, td0, ts1, td1];
-    else
+    if (n ~= m)
       p = interleave_nodes (draw_mode0 (n, n, 6));
       q = interleave_nodes (draw_mode1 (n, n, n, 4));
+    end
+    if (n == m)
+      t(k, :) = [ts0, td0, ts1, td1];
+    elseif (n < m)
       [t(k, 1), t(k, 2)] = timeboth (@() selvane_mode0 (p), @() dense_mode0_route (p), 3);
       [t(k, 3), t(k, 4)] = timeboth (@() selvane_mode1 (q), @() dense_mode1_route (q), 3);
+    else
+      t(k, 1) = timeone (@() selvane_flag0 (p));
+      t(k, 3) = timeone (@() selvane_mode1_call (q));
     end
-    printf ('  %5d   %7.4f s  %7.4f s  %5.1f   %7.4f s  %7.4f s  %5.1f\n', ...
-            n, t(k, 1), t(k, 2), t(k, 2) / t(k, 1), t(k, 3), t(k, 4), t(k, 4) / t(k, 3));
+    if (n <= m)
+      printf ('  %5d   %7.4f s  %7.4f s  %5.1f   %7.4f s  %7.4f s  %5.1f\n', ...
+              n, t(k, 1), t(k, 2), t(k, 2) / t(k, 1), t(k, 3), t(k, 4), t(k, 4) / t(k, 3));
+    else
+      printf ('  %5d   %7.4f s  %9s  %5s   %7.4f s  %9s  %5s   (dense: %s and %s)\n', ...
+              n, t(k, 1), '-', '', t(k, 3), '-', '', bytes (16 * (3*n)^2), bytes (16 * (2*n)^2));
+    end
   end
-  slope = @(y) polyfit (log (ns(end-2:end)), log (y(end-2:end))', 1)(1);
-  printf ('  slopes of log time against log n over the three largest sizes: mode 0 selvane %.1f, dense %.1f;\n', ...
-          slope (t(:, 1)), slope (t(:, 2)));
-  printf ('  mode 1 selvane %.1f, dense %.1f (O(n^2 r) against O(n^3); at these sizes the dense\n', ...
-          slope (t(:, 3)), slope (t(:, 4)));
-  printf ('  route still gains speed from its growing BLAS blocks).\n\n');
+  big = ns > m;
+  slope = @(n, y) polyfit (log (n(end-2:end)), log (y(end-2:end))', 1)(1);
+  printf ('  slopes of log time against log n over the three largest sizes of each: mode 0 selvane %.1f,\n', ...
+          slope (ns, t(:, 1)));
+  printf ('  dense %.1f (n <= %d); mode 1 selvane %.1f, dense %.1f (O(n^2 r) against O(n^3); at\n', ...
+          slope (ns(~big), t(~big, 2)), m, slope (ns, t(:, 3)), slope (ns(~big), t(~big, 4)));
+  printf ('  these sizes the dense route still gains speed from its growing BLAS blocks).\n');
+  printf ('  Above n = %d only selvane runs: at n = %d the dense working matrices of %d x %d\n', ...
+          m, ns(end), 3*ns(end), 3*ns(end));
+  printf ('  (mode 0) and %d x %d (mode 1) would need %s and %s as complex doubles.\n\n', ...
+          2*ns(end), 2*ns(end), bytes (16 * (3*ns(end))^2), bytes (16 * (2*ns(end))^2));
 
   %% Error against an accurate reference
   ne = [20 40 80 160];
@@ -112,13 +136,49 @@ function selvane_example (outdir)
   end
   printf ('\n');
 
+  %% Toeplitz systems through selvane_solve
+  nt = [1000 2000 5000 10000 20000 50000];
+  densemax = 5000;                   % T\b where it takes seconds, not minutes
+  tt = NaN (numel (nt), 2);          % selvane_toeplitz, dense T\b
+  et = NaN (numel (nt), 3);          % backward error: first solve, refined, T\b
+  calls = zeros (numel (nt), 1);
+  printf ('Toeplitz systems T*x = b, T = toeplitz(c, r) complex with normal entries, one column b:\n');
+  printf ('selvane_toeplitz (one mode-0 call per solve, on a working matrix of 2n+1 rows;\n');
+  printf ('refinement by FFT residuals) against T\\b (T formed, LAPACK''s LU).  Backward error\n');
+  printf ('max|b - T*x| / (||T||_inf max|x| + max|b|), with T*x by FFTs.\n');
+  printf ('  %6s   %9s  %5s  %10s  %10s   %9s  %10s\n', 'n', 'selvane', 'calls', 'first', 'refined', 'T\b', 'T\b error');
+  for k = 1:numel (nt)
+    n = nt(k);
+    tc = crandn (n, 1); tr = crandn (n, 1); tr(1) = tc(1); b = crandn (n, 1);
+    tic;
+    [x, berr, history] = selvane_toeplitz (tc, tr, b);
+    tt(k, 1) = toc;
+    calls(k) = rows (history);
+    et(k, 1:2) = [history(1), berr];
+    check = toeplitz_backerr (tc, tr, x, b);
+    agree (abs (check - berr) < eps && berr < 1e-14, sprintf ('Toeplitz, n = %d', n));
+    if (n <= densemax)
+      T = toeplitz (tc, tr);
+      tic; xd = T \ b; tt(k, 2) = toc;
+      clear T;
+      et(k, 3) = toeplitz_backerr (tc, tr, xd, b);
+      printf ('  %6d   %7.3f s  %5d  %10.1e  %10.1e   %7.3f s  %10.1e\n', n, tt(k, 1), calls(k), et(k, 1:2), tt(k, 2), et(k, 3));
+    else
+      printf ('  %6d   %7.3f s  %5d  %10.1e  %10.1e   %9s  (T needs %s)\n', n, tt(k, 1), calls(k), et(k, 1:2), '-', ...
+              bytes (16 * n^2));
+    end
+  end
+  printf ('  (calls: the first solve and the refinement steps; refinement stops below eps)\n\n');
+
   %% Pictures, drawn without a display (gnuplot)
   warning ('off', 'Octave:gnuplot-graphics');
   timefile = fullfile (outdir, 'selvane-time.png');
   errorfile = fullfile (outdir, 'selvane-error.png');
-  draw_times (ns, t, timefile);
+  toeplitzfile = fullfile (outdir, 'selvane-toeplitz.png');
+  draw_times (ns, t, m, timefile);
   draw_errors (ne, e, c, errorfile);
-  printf ('Pictures:\n  %s\n  %s\n', timefile, errorfile);
+  draw_toeplitz (nt, tt, et, calls, toeplitzfile);
+  printf ('Pictures:\n  %s\n  %s\n  %s\n', timefile, errorfile, toeplitzfile);
 end
 
 function agree (ok, what)
@@ -144,6 +204,17 @@ function [S, flag] = selvane_mode0 (p)
   [x, y, G, B, flag] = selvane (0, n1, n2, p.x, p.y, p.G, p.B, 1);
   bot = n1+n2+1:n1+2*n2; right = n1+n2+1:2*n1+n2;
   S = cauchy_like (x(bot), y(right), G(bot, :), B(right, :));
+end
+
+function flag = selvane_flag0 (p)
+  % The mode-0 call alone, for the sizes the dense route cannot hold.
+  [~, ~, ~, ~, flag] = selvane (0, p.n1, p.n2, p.x, p.y, p.G, p.B, 1);
+  agree (flag == 0, sprintf ('mode 0 at n = %d: the small-pivot stop fired', p.n1));
+end
+
+function selvane_mode1_call (q)
+  % The mode-1 call alone, likewise.
+  [~, ~, ~, ~, ~] = selvane (1, q.n1, q.n2, q.x, q.y, q.G, q.B, 0, q.n3);
 end
 
 function S = selvane_mode1 (q)
@@ -177,38 +248,114 @@ function [ta, tb] = timeboth (fa, fb, repeats)
   end
 end
 
+function t = timeone (f)
+  tic; f (); t = toc;
+end
+
+function s = bytes (b)
+  % A size in bytes, in the largest unit that keeps a number from 1 up.
+  units = {'bytes', 'kB', 'MB', 'GB', 'TB'};
+  k = min (max (floor (log10 (b) / 3), 0), numel (units) - 1);
+  s = sprintf ('%.3g %s', b / 1000^k, units{k+1});
+end
+
+function e = toeplitz_backerr (c, r, x, b)
+  % max|b - T*x| / (||T||_inf max|x| + max|b|) for T = toeplitz (c, r),
+  % T*x from T in the top left corner of a circulant of order 2n, and
+  % ||T||_inf from the rows of |T| as sliding sums: formed here on its own,
+  % apart from selvane_toeplitz.
+  n = numel (c);
+  col = [c(:); 0; r(n:-1:2)];
+  tx = ifft (fft (col) .* fft ([x; zeros(n, 1)]));
+  s = cumsum ([0; abs(r(n:-1:2)); abs(c(:))]);
+  rowsums = s(n+1:end) - s(1:n);         % row i: t(i-n) ... t(i-1)
+  e = max (abs (b - tx(1:n))) / (max (rowsums) * max (abs (x)) + max (abs (b)));
+end
+
 function e = relerr (a, b)
   e = norm (a - b, 'fro') / norm (b, 'fro');
 end
 
-function draw_times (ns, t, file)
+function draw_times (ns, t, m, file)
+  % Both routes against n; the dense one up to n = m, with a mark where it
+  % stops, and the memory its working matrix would need at the last size.
   h = figure ('visible', 'off');
-  loglog (ns, t(:, 1), 'o-', 'color', [0 0.35 0.7], 'markerfacecolor', [0 0.35 0.7], 'linewidth', 1.5, ...
-          ns, t(:, 2), 'o--', 'color', [0 0.35 0.7], 'linewidth', 1.5, ...
-          ns, t(:, 3), 's-', 'color', [0.8 0.3 0], 'markerfacecolor', [0.8 0.3 0], 'linewidth', 1.5, ...
-          ns, t(:, 4), 's--', 'color', [0.8 0.3 0], 'linewidth', 1.5);
+  blue = [0 0.35 0.7]; red = [0.8 0.3 0]; grey = [0.4 0.4 0.4];
+  loglog (ns, t(:, 1), 'o-', 'color', blue, 'markerfacecolor', blue, 'linewidth', 1.5, ...
+          ns, t(:, 2), 'o--', 'color', blue, 'linewidth', 1.5, ...
+          ns, t(:, 3), 's-', 'color', red, 'markerfacecolor', red, 'linewidth', 1.5, ...
+          ns, t(:, 4), 's--', 'color', red, 'linewidth', 1.5);
   hold on;
-  % Reference lines through the geometric middle of the data they sit by.
-  n = [ns(1), ns(end)];
-  mid = sqrt (ns(1) * ns(end));
-  t2 = 0.5 * exp (mean (log (t(:, 1)))) * (n / mid) .^ 2;
-  t3 = 2 * exp (mean (log (t(:, 2)))) * (n / mid) .^ 3;
-  loglog (n, t2, ':', 'color', [0.4 0.4 0.4], 'linewidth', 1.5, n, t3, '-.', 'color', [0.4 0.4 0.4], 'linewidth', 1.5);
-  text (n(2) * 1.05, t2(2), 'slope 2');
-  text (n(2) * 1.05, t3(2), 'slope 3');
+  % Reference lines: slope 2 along selvane's mode-0 times, slope 3 along
+  % the dense ones, each through the geometric middle of its data.
+  n2 = [ns(1), ns(end)];
+  t2 = 0.5 * exp (mean (log (t(:, 1)))) * (n2 / sqrt (ns(1) * ns(end))) .^ 2;
+  dense = ns <= m;
+  n3 = [ns(1), 2 * m];
+  t3 = 2 * exp (mean (log (t(dense, 2)))) * (n3 / sqrt (ns(1) * m)) .^ 3;
+  loglog (n2, t2, ':', 'color', grey, 'linewidth', 1.5, n3, t3, '-.', 'color', grey, 'linewidth', 1.5);
+  text (n2(2) * 1.05, t2(2), 'slope 2');
+  text (n3(2) * 1.05, t3(2), 'slope 3');
+  low = 10 ^ floor (log10 (min (t(:))));
+  high = 10 ^ (ceil (log10 (max ([t3, t(:, 1)']))) + 1);    % room for the legend
+  stop = m * sqrt (ns(find (ns > m, 1)) / m);    % between the last dense size and the next
+  plot ([stop stop], [low high], '--', 'color', grey, 'linewidth', 2);
+  text (stop * 1.08, low * 4, 'the dense route stops here');
+  text (ns(end) * 1.2, low * 1.6, sprintf ('at n = %d its %d x %d matrix needs %.1f GB', ...
+                                           ns(end), 3*ns(end), 3*ns(end), 16 * (3*ns(end))^2 / 1e9), ...
+        'horizontalalignment', 'right');
   hold off;
   grid on;
   ticks (ns);
   xlim ([ns(1) / 1.2, ns(end) * 1.5]);
-  low = 10 ^ floor (log10 (min (t(:))));
-  high = 10 ^ (ceil (log10 (max (t3))) + 1);    % room for the legend
   ylim ([low, high]);
   xlabel ('n = n1 = n2 (= n3 in mode 1); the mode-0 working matrix is 3n x 3n');
-  ylabel ('time (s), best of a few runs');
+  ylabel ('time (s), best of a few runs (one run above the dense sizes)');
   title ('selvane against the dense LAPACK route');
   legend ('mode 0, selvane', 'mode 0, dense LU route', 'mode 1, selvane', 'mode 1, dense C22 + C21*C12', ...
           'slope 2', 'slope 3', 'location', 'northwest');
   save_png (h, file);
+end
+
+function draw_toeplitz (nt, tt, et, calls, file)
+  % Time (left) and backward error (right) of the Toeplitz solves against
+  % n, selvane_toeplitz beside T\b where it ran.
+  h = figure ('visible', 'off');
+  blue = [0 0.35 0.7]; red = [0.8 0.3 0]; grey = [0.4 0.4 0.4];
+  subplot (1, 2, 1);
+  loglog (nt, tt(:, 1), 'o-', 'color', blue, 'markerfacecolor', blue, 'linewidth', 1.5, ...
+          nt, tt(:, 1) ./ calls, 'o:', 'color', blue, 'linewidth', 1.5, ...
+          nt, tt(:, 2), 's--', 'color', red, 'linewidth', 1.5);
+  hold on;
+  n2 = [nt(1), nt(end)];
+  loglog (n2, 0.5 * tt(end, 1) * (n2 / nt(end)) .^ 2, '-.', 'color', grey, 'linewidth', 1);
+  hold off;
+  grid on;
+  ticks (nt);
+  xlim ([nt(1) / 1.2, nt(end) * 1.3]);
+  xlabel ('n');
+  ylabel ('time (s)');
+  title ('Toeplitz T*x = b, complex, time');
+  legend ({'selvane_toeplitz (refined)', 'the same, per call of selvane', 'dense LU (T formed)', 'slope 2'}, ...
+          'location', 'northwest', 'interpreter', 'none');
+  subplot (1, 2, 2);
+  u = et / eps;                       % in units of eps: gnuplot drops ticks near 1e-8 of the span
+  loglog (nt, u(:, 1), 'o:', 'color', blue, 'linewidth', 1.5, ...
+          nt, u(:, 2), 'o-', 'color', blue, 'markerfacecolor', blue, 'linewidth', 1.5, ...
+          nt, u(:, 3), 's--', 'color', red, 'linewidth', 1.5, ...
+          nt, nt, '-.', 'color', grey, 'linewidth', 1);
+  grid on;
+  ticks (nt);
+  xlim ([nt(1) / 1.2, nt(end) * 1.3]);
+  ylim (10 .^ [floor(log10 (min (u(:)))), ceil(log10 (nt(end))) + 3]);   % room for the legend
+  xlabel ('n');
+  ylabel (sprintf ('backward error in units of eps = %.1e (T*x by FFTs)', eps));
+  title ('backward error');
+  legend ({'selvane, first solve', 'selvane, refined', 'dense LU', 'n eps'}, 'location', 'northwest', ...
+          'interpreter', 'none');
+  set (h, 'paperunits', 'inches', 'paperposition', [0 0 12 5.5]);
+  print (h, file, '-dpng', '-r100');
+  close (h);
 end
 
 function save_png (h, file)

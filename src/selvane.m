@@ -107,7 +107,7 @@
 %         end
 %       end
 %
-%   See also LU, MLDIVIDE.
+%   See also SELVANE_SOLVE, SELVANE_TOEPLITZ, LU, MLDIVIDE.
 
 %!demo
 %! % Mode 1 on a matrix of 1200 rows and columns: the Schur complement from
