@@ -32,7 +32,7 @@
  * Flop counts behind the GFlop/s figures (a complex multiply-add is 8 flops):
  *
  *   mode 0  16*r*(n1+2*n2)*(2*n1+n2): 16*r per entry of the working matrix,
- *           a nominal count (the steps do about 0.6 of it: see README.md);
+ *           a nominal count (the steps do about 0.6 of it: see bench/README.md);
  *   mode 1  16*r*n1*(n2+n3): each of the n1 steps evaluates n2+n3 entries of
  *           r multiply-adds and updates as many generator rows of r entries.
  *
