@@ -32,7 +32,7 @@
  * Flop counts behind the GFlop/s figures (a complex multiply-add is 8 flops):
  *
  *   mode 0  16*r*(n1+2*n2)*(2*n1+n2): 16*r per entry of the working matrix,
- *           a nominal count (the steps do about 0.6 of it: see README.md);
+ *           a nominal count (the steps do about 0.6 of it: see bench/README.md);
  *   mode 1  16*r*n1*(n2+n3): each of the n1 steps evaluates n2+n3 entries of
  *           r multiply-adds and updates as many generator rows of r entries.
  *
@@ -46,16 +46,30 @@
  *   mode0/dense/n:N, mode1/dense/... dense Gaussian elimination;
  *   kernel/modeM/n:N/r:R/K           SELVANE_KERNEL = scalar, sse2, avx2, auto
  *                                    at SELVANE_NUM_THREADS = 1;
- *   threads/modeM/n:N/r:R/t:T        SELVANE_NUM_THREADS = T, kernel as given.
+ *   threads/modeM/n:N/r:R/t:T        SELVANE_NUM_THREADS = T, kernel as given;
+ *   defaults/modeM/n:N/r:2           SELVANE_NUM_THREADS unset (the module's
+ *                                    default count) against SELVANE_NUM_THREADS=1,
+ *                                    the two calls interleaved, at sizes up to
+ *                                    tens of thousands (only O(n*r) memory).
  *
  * The core reads both variables at every call, so the program sets them
  * around each benchmark and restores them after it.  At the end it prints the
  * tables: peak, time and GFlop/s with dense/selvane for each (mode, n, r),
- * and the kernel and thread speed-ups, from the fastest repetition of each
- * case when --benchmark_repetitions is given.
+ * the kernel and thread speed-ups, and the default thread count against one
+ * thread, from the fastest repetition of each case when
+ * --benchmark_repetitions is given.
+ *
+ * --busy=K runs every section while another program takes K CPUs: a child
+ * process, forked before the first benchmark, spins K threads on plain
+ * arithmetic until the run ends.  The first benchmark starts 100 ms after the
+ * fork, so no time includes the child's start; the child is killed and
+ * reaped when the benchmarks end, and dies with the program in any case
+ * (PR_SET_PDEATHSIG), so none is ever left behind.
  *
  *   selvane_bench [--sizes=250,500,1000,2000,4000] [--ranks=1,2,4,8]
  *                 [--dense_upto=2000] [--scaling=2000,2] [--threads=1,2,4,8,C]
+ *                 [--defaults=500,...,20000] [--defaults1=500,...,16000]
+ *                 [--defaults_calls=5] [--busy=K]
  *                 [--benchmark_filter=...] [--benchmark_min_time=...] ...
  */
 #include "mexhost.h"
@@ -63,15 +77,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
+#include <pthread.h>
 #include <sched.h>
 #include <set>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -181,6 +203,39 @@ private:
     bool active = false;
 };
 
+// Removes an environment variable for the life of the object, then puts
+// back what was there before.
+class envcleared {
+public:
+    explicit envcleared(const char *name) : name(name)
+    {
+        if (const char *old = std::getenv(name)) before = old;
+        unsetenv(name);
+    }
+    ~envcleared()
+    {
+        if (before) setenv(name, before->c_str(), 1);
+    }
+    envcleared(const envcleared &) = delete;
+    envcleared &operator=(const envcleared &) = delete;
+
+private:
+    const char *name;
+    std::optional<std::string> before;
+};
+
+// The first three fields of /proc/loadavg, or nothing.
+std::string loadaverage()
+{
+    std::string out;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        char a[32], b[32], c[32];
+        if (std::fscanf(f, "%31s %31s %31s", a, b, c) == 3) out = std::string(a) + " " + b + " " + c;
+        std::fclose(f);
+    }
+    return out;
+}
+
 int cpucount()
 {
     cpu_set_t set;
@@ -190,29 +245,178 @@ int cpucount()
 
 // ---------------------------------------------------------------- structured
 
+// The inputs of one mexFunction call on problem (mode, n, r), pivoting on.
+struct selvanecall {
+    explicit selvanecall(int mode, int n, int r)
+    {
+        const problem p = makeproblem(mode, n, r);
+        x = mexhost::complexvector(p.x), y = mexhost::complexvector(p.y);
+        G = mexhost::complexmatrix(p.rows, r, p.G), B = mexhost::complexmatrix(p.cols, r, p.B);
+        m = mexhost::realscalar(mode), n1 = mexhost::realscalar(p.n1), n2 = mexhost::realscalar(p.n2);
+        pivot = mexhost::realscalar(1), n3 = mexhost::realscalar(p.n3);
+        in = {m.get(), n1.get(), n2.get(), x.get(), y.get(), G.get(), B.get(), pivot.get(), n3.get()};
+    }
+
+    // One call; an empty string when it returned with flag 0, otherwise what
+    // went wrong.
+    std::string run() const
+    {
+        mexhost::callresult res = mexhost::call(mexFunction, 5, in);
+        if (!res.ok()) return res.error.empty() ? "error" : res.error;
+        if (mxGetPr(res.outputs[4].get())[0] != 0.0) return "small-pivot stop";
+        benchmark::DoNotOptimize(mxGetPr(res.outputs[2].get()));
+        return "";
+    }
+
+    mexhost::array x, y, G, B, m, n1, n2, pivot, n3;
+    std::vector<const mxArray *> in;
+};
+
 // Times mexFunction on problem (mode, n, r); kernel and threads, when not
 // empty, go to SELVANE_KERNEL and SELVANE_NUM_THREADS for the run.
 void selvanerun(benchmark::State &state, int mode, int n, int r, const std::string &kernel,
                 const std::string &threads)
 {
-    const problem p = makeproblem(mode, n, r);
-    mexhost::array x = mexhost::complexvector(p.x), y = mexhost::complexvector(p.y);
-    mexhost::array G = mexhost::complexmatrix(p.rows, r, p.G), B = mexhost::complexmatrix(p.cols, r, p.B);
-    mexhost::array m = mexhost::realscalar(mode), n1 = mexhost::realscalar(p.n1), n2 = mexhost::realscalar(p.n2);
-    mexhost::array pivot = mexhost::realscalar(1), n3 = mexhost::realscalar(p.n3);
-    const std::vector<const mxArray *> in{m.get(), n1.get(), n2.get(), x.get(), y.get(),
-                                          G.get(), B.get(), pivot.get(), n3.get()};
+    const selvanecall c(mode, n, r);
     const envsetting kernelvar("SELVANE_KERNEL", kernel), threadsvar("SELVANE_NUM_THREADS", threads);
     for (auto _ : state) {
-        mexhost::callresult res = mexhost::call(mexFunction, 5, in);
-        if (!res.ok() || mxGetPr(res.outputs[4].get())[0] != 0.0) {
-            state.SkipWithError(res.ok() ? "small-pivot stop" : res.error.c_str());
+        const std::string err = c.run();
+        if (!err.empty()) {
+            state.SkipWithError(err.c_str());
             break;
         }
-        benchmark::DoNotOptimize(mxGetPr(res.outputs[2].get()));
     }
     state.counters["flops"] = benchmark::Counter(flopcount(mode, n, r), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+// ---------------------------------------------------------------- default count
+
+// The fastest call of each side of a defaults benchmark, in seconds.
+struct defaultstimes {
+    double one = 0, def = 0;  // SELVANE_NUM_THREADS=1, unset
+    int calls = 0;            // calls of each
+};
+std::map<std::string, defaultstimes> defaultsmeasured;  // by benchmark name
+
+// The default thread count against one thread on problem (mode, n, r): calls
+// at SELVANE_NUM_THREADS=1 and with it unset, interleaved and taking turns
+// at going first, so that both see the same machine.  At least two calls of
+// each (one when maxcalls is 1), at most maxcalls, and no more once the
+// size has taken two seconds: a mode-0 call at n = 20000 takes seconds.
+// One benchmark iteration, whose manual time is the fastest default call.
+void defaultsrun(benchmark::State &state, const std::string &name, int mode, int n, int r, int maxcalls)
+{
+    const selvanecall c(mode, n, r);
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        double best[2] = {INFINITY, INFINITY};  // [0]: one thread, [1]: default
+        int calls = 0;
+        const auto start = clock::now();
+        std::string err;
+        while (err.empty() && calls < maxcalls &&
+               (calls < 2 || std::chrono::duration<double>(clock::now() - start).count() < 2.0)) {
+            for (int k = 0; k < 2 && err.empty(); ++k) {
+                const int side = (k + calls) % 2;  // who goes first alternates
+                std::optional<envsetting> one;
+                std::optional<envcleared> unset;
+                if (side == 0) one.emplace("SELVANE_NUM_THREADS", "1");
+                else unset.emplace("SELVANE_NUM_THREADS");
+                const auto t0 = clock::now();
+                err = c.run();
+                best[side] = std::min(best[side], std::chrono::duration<double>(clock::now() - t0).count());
+            }
+            ++calls;
+        }
+        if (!err.empty()) {
+            state.SkipWithError(err.c_str());
+            break;
+        }
+        state.SetIterationTime(best[1]);
+        defaultstimes &d = defaultsmeasured[name];
+        if (d.calls == 0 || best[0] < d.one) d.one = best[0];
+        if (d.calls == 0 || best[1] < d.def) d.def = best[1];
+        d.calls += calls;
+    }
+}
+
+// ---------------------------------------------------------------- busy CPUs
+
+// A separate program that keeps CPUs busy: a forked child whose threads spin
+// on plain arithmetic until it is killed.  It is started before the timed
+// sections and given 100 ms to get going, so no time includes its start; it
+// is killed and reaped by the destructor, and PR_SET_PDEATHSIG kills it if
+// the program ends any other way (a signal, exit() from a library).
+volatile double spinsink;  // what the spinning threads compute, so that they do compute it
+
+class busycpus {
+public:
+    explicit busycpus(int count) : count(count)
+    {
+        if (count <= 0) return;
+        const pid_t parent = getpid();
+        std::fflush(nullptr);  // nothing buffered is written twice
+        pid = fork();
+        if (pid < 0) {
+            std::fprintf(stderr, "selvane_bench: cannot fork the busy process: %s\n", std::strerror(errno));
+            return;
+        }
+        if (pid == 0) child(count, parent);
+        const timespec pause{0, 100 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0) {  // gone already
+            std::fprintf(stderr, "selvane_bench: the busy process ended at its start\n");
+            pid = -1;
+        }
+    }
+    ~busycpus() { stop(); }
+    busycpus(const busycpus &) = delete;
+    busycpus &operator=(const busycpus &) = delete;
+
+    bool ok() const { return count <= 0 || pid > 0; }
+    pid_t process() const { return pid; }
+
+    void stop()
+    {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+    }
+
+private:
+    int count;
+    pid_t pid = -1;
+
+    // Products and sums that stay finite and normal for ever; every few
+    // million operations, a look at whether the parent is still there.
+    static void *spin(void *arg)
+    {
+        const pid_t parent = *static_cast<const pid_t *>(arg);
+        double a = 1.0, b = 0.0;
+        for (;;) {
+            for (int k = 0; k < (1 << 22); ++k) a = a * 0.9999999 + 1e-7, b = b * 0.5 + a;
+            spinsink = a + b;
+            if (getppid() != parent) _exit(0);
+        }
+        return nullptr;
+    }
+
+    [[noreturn]] static void child(int count, pid_t parent)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(0);  // the parent ended before prctl
+        static pid_t p;
+        p = parent;
+        for (int t = 1; t < count; ++t) {
+            pthread_t id;
+            if (pthread_create(&id, nullptr, spin, &p) != 0) _exit(1);
+        }
+        spin(&p);
+        _exit(0);
+    }
+};
 
 // ---------------------------------------------------------------- dense
 
@@ -363,7 +567,7 @@ void peakrun(benchmark::State &state, int lanes)
 
 // What a benchmark measured, for the tables.
 struct caseinfo {
-    std::string section;  // peak, selvane, dense, kernel, threads
+    std::string section;  // peak, selvane, dense, kernel, threads, defaults
     int mode = 0, n = 0, r = 0, threads = 0;
     std::string kernel;   // the kernel of a kernel run, the ISA of a peak run
     double flops = 0;     // per iteration
@@ -377,6 +581,13 @@ public:
     explicit tablereporter(const std::map<std::string, caseinfo> &cases)
         : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular), cases(cases)
     {
+    }
+
+    // The machine the tables describe: CPUs kept busy by the child of
+    // --busy (and its process id), the load average before the run.
+    void machine(int busy, pid_t pid, const std::string &load)
+    {
+        busycount = busy, busypid = pid, loadbefore = load;
     }
 
     // Whether a benchmark failed: a host error or a small-pivot stop, not a
@@ -404,12 +615,16 @@ public:
         maintable();
         kerneltable();
         threadtable();
+        defaultstable();
     }
 
 private:
     const std::map<std::string, caseinfo> &cases;
     std::map<std::string, double> seconds;  // fastest time per iteration
     int failures = 0;
+    int busycount = 0;
+    pid_t busypid = -1;
+    std::string loadbefore;
 
     std::vector<std::pair<const caseinfo *, double>> measured(const std::string &section) const
     {
@@ -427,6 +642,16 @@ private:
         for (const auto &[c, t] : measured("peak"))
             if (c->kernel == "avx2") return gflops(*c, t);
         return 0.0;
+    }
+
+    void machineline() const
+    {
+        std::printf("CPUs: %d usable, ", cpucount());
+        if (busycount > 0)
+            std::printf("%d of them kept busy by another process (--busy, pid %d)", busycount, int(busypid));
+        else std::printf("none kept busy by this program");
+        if (!loadbefore.empty()) std::printf("; load average before the run: %s", loadbefore.c_str());
+        std::printf("\n");
     }
 
     void peaktable() const
@@ -482,6 +707,7 @@ private:
         const auto rows = measured("threads");
         if (rows.empty()) return;
         std::printf("\nThread counts (SELVANE_NUM_THREADS), speed-up over one thread\n");
+        machineline();
         std::printf("%-4s %5s %2s %7s %10s %8s %9s %10s\n", "mode", "n", "r", "threads", "ms", "GFlop/s", "speed-up",
                     "per thread");
         for (const auto &[c, t] : rows) {
@@ -493,6 +719,24 @@ private:
             std::printf("\n");
         }
     }
+
+    void defaultstable() const
+    {
+        std::vector<std::pair<const caseinfo *, defaultstimes>> rows;
+        for (const auto &e : cases)
+            if (e.second.section == "defaults" && defaultsmeasured.count(e.first))
+                rows.emplace_back(&e.second, defaultsmeasured.at(e.first));
+        if (rows.empty()) return;
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first->seq < b.first->seq; });
+        std::printf("\nDefault thread count (SELVANE_NUM_THREADS unset) against one thread (SELVANE_NUM_THREADS=1),\n"
+                    "calls interleaved, fastest of each; mode 0 pivoting, n1 = n2 = n; mode 1 n1 = n2 = n3 = n\n");
+        machineline();
+        std::printf("%-4s %6s %2s %6s %12s %12s %9s\n", "mode", "n", "r", "calls", "1 thread ms", "default ms",
+                    "speed-up");
+        for (const auto &[c, d] : rows)
+            std::printf("%-4d %6d %2d %6d %12.3f %12.3f %9.2f\n", c->mode, c->n, c->r, d.calls, d.one * 1e3,
+                        d.def * 1e3, d.one / d.def);
+    }
 };
 
 // ---------------------------------------------------------------- options
@@ -503,6 +747,10 @@ struct options {
     int denseupto = 2000;
     std::vector<int> scaling{2000, 2};  // n, r of the kernel and thread sections
     std::vector<int> threads;           // default: 1, 2, 4, 8 and the CPU count
+    std::vector<int> defaults0{500, 1000, 2000, 4000, 8000, 20000};  // n of the default-count table, mode 0
+    std::vector<int> defaults1{500, 1000, 2000, 4000, 8000, 16000};  // and mode 1
+    int defaultscalls = 5;              // at most this many calls of each count per size
+    int busy = 0;                       // CPUs kept busy by a child process
 };
 
 const char *usage =
@@ -512,7 +760,16 @@ const char *usage =
     "  --ranks=1,2,4,8                 generator widths r of the mode tables\n"
     "  --dense_upto=2000               dense elimination for n up to this (0: none)\n"
     "  --scaling=2000,2                n and r of the kernel and thread tables\n"
-    "  --threads=1,2,4,8,CPUs          SELVANE_NUM_THREADS values of the thread table\n";
+    "  --threads=1,2,4,8,CPUs          SELVANE_NUM_THREADS values of the thread table\n"
+    "  --defaults=500,1000,2000,4000,8000,20000\n"
+    "                                  n of the default-count table in mode 0 (r = 2, pivoting;\n"
+    "                                  0: none): default thread count against one thread\n"
+    "  --defaults1=500,1000,2000,4000,8000,16000\n"
+    "                                  the same in mode 1 (0: none)\n"
+    "  --defaults_calls=5              calls of each count per size, at most (at least 2,\n"
+    "                                  no more once a size has taken 2 s)\n"
+    "  --busy=0                        CPUs that a child process keeps busy while the\n"
+    "                                  benchmarks run (at most the CPU count)\n";
 
 // A comma-separated list of positive integers, or nothing.
 std::optional<std::vector<int>> intlist(const std::string &text)
@@ -549,6 +806,14 @@ bool parseoptions(int argc, char **argv, options &opt)
             opt.scaling = *list;
         } else if (key == "--threads" && list) {
             opt.threads = *list;
+        } else if (key == "--defaults" && (value == "0" || list)) {
+            opt.defaults0 = value == "0" ? std::vector<int>{} : *list;
+        } else if (key == "--defaults1" && (value == "0" || list)) {
+            opt.defaults1 = value == "0" ? std::vector<int>{} : *list;
+        } else if (key == "--defaults_calls" && list && list->size() == 1) {
+            opt.defaultscalls = list->front();
+        } else if (key == "--busy" && (value == "0" || (list && list->size() == 1 && list->front() <= cpucount()))) {
+            opt.busy = value == "0" ? 0 : list->front();
         } else {
             std::fprintf(stderr, "selvane_bench: bad argument '%s'\n%s", arg.c_str(), usage);
             return false;
@@ -611,8 +876,30 @@ int main(int argc, char **argv)
                 {"threads", mode, n, r, t, "", flopcount(mode, n, r)},
                 [=](benchmark::State &s) { selvanerun(s, mode, n, r, "", std::to_string(t)); });
 
+    for (int mode : {0, 1})
+        for (int n : mode == 0 ? opt.defaults0 : opt.defaults1) {
+            const int r = 2, calls = opt.defaultscalls;
+            const std::string name = "defaults/" + tag(mode, n, r);
+            const int seq = int(cases.size());
+            cases[name] = {"defaults", mode, n, r, 0, "", flopcount(mode, n, r), seq};
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { defaultsrun(s, name, mode, n, r, calls); })
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+
     tablereporter reporter(cases);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool busyfailed = false;
+    {
+        const std::string load = loadaverage();
+        busycpus busy(opt.busy);  // stopped at the end of this block, whatever happens in it
+        if (busy.ok()) {
+            reporter.machine(opt.busy, busy.process(), load);
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+        } else {
+            busyfailed = true;
+        }
+    }
     benchmark::Shutdown();
-    return reporter.failed() ? 1 : 0;
+    return busyfailed || reporter.failed() ? 1 : 0;
 }

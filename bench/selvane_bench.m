@@ -1,8 +1,8 @@
-function selvane_bench (sizes, png, r)
+function selvane_bench (sizes, png, r, dense_upto)
   % selvane_bench -- selvane against the dense route in Octave, in one run.
   %
   %   selvane_bench ()                  n = 250, 500, 1000, 2000; plot in ./selvane_bench.png
-  %   selvane_bench (sizes, png, r)
+  %   selvane_bench (sizes, png, r, dense_upto)
   %
   % Mode 0 with pivoting, n1 = n2 = n for each n in sizes, r generator
   % columns (default 3: the fewest with which the generators can agree with
@@ -14,8 +14,14 @@ function selvane_bench (sizes, png, r)
   %     thread count this Octave started with, and at one thread in a second
   %     octave-cli started with OPENBLAS_NUM_THREADS=1 and OMP_NUM_THREADS=1
   %     (dense_onethread), since BLAS reads its thread count only at start.
-  % It checks that the Schur complement described by selvane's generators
-  % is the dense one (relative difference in the Frobenius norm), prints the
+  % The dense route forms the working matrix of 3n x 3n complex doubles
+  % (0.58 GB at n = 2000, 58 GB at n = 20000) and takes O(n^3) time, so it
+  % runs only for n up to dense_upto (default 2000); above it selvane runs
+  % alone (its memory is O(n*r), n = 20000 takes seconds), the table says
+  % so and the only check is that selvane's outputs are finite.
+  % Up to dense_upto it checks that the Schur complement described by
+  % selvane's generators is the dense one (relative difference in the
+  % Frobenius norm), prints the
   % times, the ratios dense/selvane and the growth of each time when n
   % doubles, and writes a log-log plot of time against n to the PNG file
   % png, with no display (gnuplot where available).  After printing, it
@@ -32,11 +38,17 @@ function selvane_bench (sizes, png, r)
   if (nargin < 3 || isempty (r))
     r = 3;
   end
+  if (nargin < 4 || isempty (dense_upto))
+    dense_upto = 2000;
+  end
   if (! (isnumeric (sizes) && all (sizes(:) >= 1 & sizes(:) == round (sizes(:)))))
     error ('selvane_bench: sizes must be positive integers');
   end
   if (! (isscalar (r) && r >= 3 && r == round (r)))
     error ('selvane_bench: r must be an integer of at least 3');
+  end
+  if (! (isscalar (dense_upto) && dense_upto >= 0 && dense_upto == round (dense_upto)))
+    error ('selvane_bench: dense_upto must be a nonnegative integer');
   end
   sizes = unique (sizes(:)');
   here = fileparts (mfilename ('fullpath'));
@@ -47,7 +59,9 @@ function selvane_bench (sizes, png, r)
   end
 
   count = numel (sizes);
-  tsel = zeros (1, count); tsel1 = tsel; tdense = tsel; flags = tsel; diffs = tsel;
+  tsel = zeros (1, count); tsel1 = tsel; flags = tsel; finite = true (1, count);
+  tdense = NaN (1, count); diffs = tdense;          % NaN: the dense route not run
+  withdense = sizes <= dense_upto;
   problems = cell (1, count); schur = problems;
   threadsvar = getenv ('SELVANE_NUM_THREADS');
   unwind_protect
@@ -63,12 +77,16 @@ function selvane_bench (sizes, png, r)
       unsetenv ('SELVANE_NUM_THREADS');
       flags(k) = out.flag;
       nl = p.n1 + p.n2; bot = nl+1:nl+p.n2; right = nl+1:nl+p.n1;
-      schur{k} = struct ('x', out.x(bot), 'y', out.y(right), 'G', out.G(bot, :), 'B', out.B(right, :));
-      [tdense(k), D] = benchtime (@() dense_schur (p));
-      R = cauchy_like (schur{k}.x, schur{k}.y, schur{k}.G, schur{k}.B);
-      diffs(k) = norm (R - D, 'fro') / norm (D, 'fro');
-      problems{k} = p;
-      clear D R out
+      s = struct ('x', out.x(bot), 'y', out.y(right), 'G', out.G(bot, :), 'B', out.B(right, :));
+      finite(k) = all (isfinite ([s.x; s.y; s.G(:); s.B(:)]));
+      if (withdense(k))
+        [tdense(k), D] = benchtime (@() dense_schur (p));
+        R = cauchy_like (s.x, s.y, s.G, s.B);
+        diffs(k) = norm (R - D, 'fro') / norm (D, 'fro');
+        problems{k} = p;
+        schur{k} = s;
+      end
+      clear D R out p s
     end
   unwind_protect_cleanup
     if (isempty (threadsvar))
@@ -77,7 +95,10 @@ function selvane_bench (sizes, png, r)
       setenv ('SELVANE_NUM_THREADS', threadsvar);
     end
   end_unwind_protect
-  [tdense1, diffs1] = onethread (problems, schur, here, octavedir);
+  tdense1 = NaN (1, count); diffs1 = tdense1;
+  if (any (withdense))
+    [tdense1(withdense), diffs1(withdense)] = onethread (problems(withdense), schur(withdense), here, octavedir);
+  end
 
   printf ('selvane against the dense route: mode 0 with pivoting, n1 = n2 = n, r = %d\n', r);
   printf ('dense route: M formed from the generators, M22 - M21*(M11\\M12) by %s\n', version ('-blas'));
@@ -92,15 +113,21 @@ function selvane_bench (sizes, png, r)
           'selvane', 'selvane', '(worst)');
   printf ('%6s %11s %11s %11s %11s %9s %9s\n', '', '', '', '', '', 'default', '1 thread');
   for k = 1:count
-    printf ('%6d %11.4f %11.4f %11.4f %11.4f %9.1f %9.1f %10.1e\n', sizes(k), tsel(k), tsel1(k), tdense(k), ...
-            tdense1(k), tdense(k) / tsel(k), tdense1(k) / tsel1(k), max (diffs(k), diffs1(k)));
+    printf ('%6d %11.4f %11.4f %s %s %s %s %s\n', sizes(k), tsel(k), tsel1(k), tablecell (tdense(k), 11, '%.4f'), ...
+            tablecell (tdense1(k), 11, '%.4f'), tablecell (tdense(k) / tsel(k), 9, '%.1f'), ...
+            tablecell (tdense1(k) / tsel1(k), 9, '%.1f'), tablecell (max (diffs(k), diffs1(k)), 10, '%.1e'));
+  end
+  if (! all (withdense))
+    printf ('\n-: the dense route skipped for n > %d (dense_upto): its working matrix of 3n x 3n\n', dense_upto);
+    printf ('complex doubles would take %.3g GB at n = %d; selvane''s outputs there are only checked finite\n', ...
+            9 * max (sizes)^2 * 16 / 1e9, max (sizes));
   end
   if (count > 1)
     printf ('\ngrowth of each time when n doubles, (t(n)/t(previous n))^(1/log2(n/previous n)):\n');
     for k = 2:count
       e = 1 / log2 (sizes(k) / sizes(k-1));
       g = ([tsel(k) tsel1(k) tdense(k) tdense1(k)] ./ [tsel(k-1) tsel1(k-1) tdense(k-1) tdense1(k-1)]) .^ e;
-      printf ('%6d %11.1f %11.1f %11.1f %11.1f\n', sizes(k), g);
+      printf ('%6d %s\n', sizes(k), strjoin (arrayfun (@(v) tablecell (v, 11, '%.1f'), g, 'UniformOutput', false), ' '));
     end
   end
 
@@ -108,10 +135,20 @@ function selvane_bench (sizes, png, r)
   plottimes (png, sizes, [tsel; tsel1; tdense; tdense1], labels, r);
   printf ('\nplot: %s\n', png);
 
-  bad = find (flags != 0 | ! (max (diffs, diffs1) <= 1e-8));
+  bad = find (flags != 0 | ! finite | (withdense & ! (max (diffs, diffs1) <= 1e-8)));
   if (! isempty (bad))
-    error ('selvane_bench: at n = %s selvane stopped on a small pivot or differs from the dense route', ...
-           mat2str (sizes(bad)));
+    error (['selvane_bench: at n = %s selvane stopped on a small pivot, returned Inf or NaN ' ...
+            'or differs from the dense route'], mat2str (sizes(bad)));
+  end
+end
+
+function text = tablecell (v, width, fmt)
+  % One table cell: v in format fmt, right-aligned in width, or '-' when v
+  % was not measured (NaN).
+  if (isnan (v))
+    text = sprintf ('%*s', width, '-');
+  else
+    text = sprintf ('%*s', width, sprintf (fmt, v));
   end
 end
 
@@ -193,11 +230,21 @@ function plottimes (png, sizes, times, labels, r)
   unwind_protect
     loglog (sizes(:), times.', 'o-', 'linewidth', 1.5);   % one column per series
     hold on;
-    if (numel (sizes) > 1)     % slopes 2 and 3 through the last selvane and dense points
+    % Slope 2 through the last selvane point, slope 3 through the last dense
+    % one, over the sizes where the dense route ran (NaN elsewhere).
+    dn = find (! isnan (times(4, :)), 1, 'last');
+    extra = {};
+    if (numel (sizes) > 1)
       s = sizes / sizes(end);
-      loglog (sizes, times(1, end) * s .^ 2, 'k:', sizes, times(4, end) * s .^ 3, 'k--');
-      labels = [labels, {'n^2', 'n^3'}];
+      loglog (sizes, times(1, end) * s .^ 2, 'k:');
+      extra = {'n^2'};
+      if (! isempty (dn) && dn > 1)
+        d = sizes(1:dn) / sizes(dn);
+        loglog (sizes(1:dn), times(4, dn) * d .^ 3, 'k--');
+        extra = [extra, {'n^3'}];
+      end
     end
+    labels = [labels, extra];
     grid on;
     set (gca (), 'xtick', sizes, 'xticklabel', arrayfun (@num2str, sizes, 'UniformOutput', false), ...
          'xlim', [sizes(1) / 1.2, sizes(end) * 1.2], ...
