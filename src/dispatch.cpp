@@ -29,27 +29,32 @@ void release(carray a)
 /*
  * The cost model.  One unit is an entry evaluation or a generator row update
  * over one generator column, about half a nanosecond of one core on the
- * vector kernels.  A team pays where each member gets some microseconds of
- * work from a pass: below that, handing out the chunks and the serial part
- * between passes cost more than they save.
+ * vector kernels.  A team pays where the call holds some hundreds of
+ * microseconds of work (waking the members costs some tens), and where
+ * each member gets enough of every pass: some microseconds where the
+ * passes follow one another (handing a pass over costs one or two), some
+ * tens where the call is one pass (a member that starts late then holds
+ * up the end).
  */
 const double unitseconds = 0.5e-9;
-const double membershare = 2.0e-6;
+const double teamleast = 300e-6;
+const double stepshare = 2e-6;
+const double callshare = 30e-6;
 
 /*
- * The path of a call whose passes each hold `passwork` units, over `items`
- * rows and columns at most.  SELVANE_NUM_THREADS fixes the team (up to the
- * CPUs); by default the team is as large as pays, and no larger than the
- * CPUs that other programs leave free.
+ * The path of a call of `passes` passes of `passwork` units each, over
+ * `items` rows and columns at most.  SELVANE_NUM_THREADS fixes the team (up
+ * to the CPUs); by default the team is as large as pays, and no larger
+ * than the CPUs that other programs leave free.
  */
-corepath choosepath(double passwork, int64_t items)
+corepath choosepath(double passwork, double passes, int64_t items)
 {
     corepath path{kernelfromenvironment(), 1, false};
     if (path.k == kernel::scalar) return path;
     int threads = threadsfromenvironment();
     path.watched = threads == 0;
-    if (threads == 0) {
-        const double members = passwork * unitseconds / membershare;
+    if (threads == 0 && passwork * passes * unitseconds >= teamleast) {
+        const double members = passwork * unitseconds / (passes > 1.0 ? stepshare : callshare);
         if (members >= 2.0) threads = std::min(idlecpus(), static_cast<int>(std::min(members, 4096.0)));
     }
     path.threads = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(threads, items)));
@@ -94,10 +99,10 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
     s.eps = mxGetEps();
     allocate(s);
 
-    // A pass is a step's rows or its columns: on average about (n1 + 2*n2 + 2*n1 + n2)/2
-    // of either, each an update and an entry over r generator columns.
-    const double items = 1.5 * (double(n1) + double(n2));
-    const corepath path = choosepath(items * (double(s.c.r) + 1.0), int64_t(n1) + n2);
+    // A pass is a step: on average about (n1 + 2*n2 + 2*n1 + n2)/2 rows and as many columns,
+    // each an update and an entry over r generator columns.
+    const double items = 3.0 * (double(n1) + double(n2));
+    const corepath path = choosepath(items * (double(s.c.r) + 1.0), double(n1) + n2, int64_t(n1) + n2);
     schurcend end;
     if (path.k == kernel::scalar) {
         end = schurcref(s);
@@ -120,7 +125,7 @@ void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, dou
     const mvproblem mv = {makegenerators(xre, xim, yre, yim, Gre, Gim, Bre, Bim, dimsG, dimsB), n1, n2, n3};
     // One pass: every row and column through all n1 steps.
     const double work = double(n1) * (double(n2) + double(n3)) * 2.0 * (double(mv.c.r) + 1.0);
-    const corepath path = choosepath(work, int64_t(n2) + n3);
+    const corepath path = choosepath(work, 1.0, int64_t(n2) + n3);
     bool nullseen;
     if (path.k == kernel::scalar) {
         // The pivot column and row, indexed by matrix row and column; only positions n1.. are used.
