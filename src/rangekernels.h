@@ -102,24 +102,12 @@ SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, boo
     return anylane(zero) || tailzero;
 }
 
-template <typename V>
-SELVANE_INLINE bool columns(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)
-{
-    if (hi <= lo) return false;
-    switch (a.c->r == a.c->rB ? unrolled(a.c->r) : 0) {
-    case 1: return columnrange<V, 1>(a, lo, hi, zeroentries);
-    case 2: return columnrange<V, 2>(a, lo, hi, zeroentries);
-    case 3: return columnrange<V, 3>(a, lo, hi, zeroentries);
-    case 4: return columnrange<V, 4>(a, lo, hi, zeroentries);
-    default: return columnrange<V, 0>(a, lo, hi, zeroentries);
-    }
-}
-
 /* ------------------------------------------------------------------ */
 /* Mode 0: the rows of G, and the next pivot column                   */
 
-template <typename V, int R, bool Middle, bool Owed, bool Next>
-SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V> &zero, lanebest<V> &best)
+template <typename V, int R>
+SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next,
+                           lanemask<V> &zero, lanebest<V> &best)
 {
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
@@ -127,18 +115,18 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V>
     const carray lprev = a.lprev, lcur = a.lcur, rightprev = a.rightprev;
     const int32_t ldG = g.ldG, n1 = a.n1;
     const int32_t *outcol = a.outcol;
-    const bool hasright = a.hasright, search = a.search;
+    const bool paying = middle && owed && a.hasright, search = middle && a.search;
     const int32_t r = R > 0 ? R : g.r;
     const broadcastrow<V, R> pg(G, a.z, ldG);
     const broadcastrow<V, R> bn(a.bnext, 0, 1);
-    const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(Next ? at(g.y, a.z + 1) : cval{0.0, 0.0});
+    const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(next ? at(g.y, a.z + 1) : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);
     V index = laneindex<V>(lo);  // the rows' positions, for the candidate
     for (int32_t i = lo; i + W <= hi; i += W, index += bcast<V>(W)) {
         const cvec<V> l = cquot(loadc<V>(pcol, i), p, w);
-        if (Middle) {
+        if (middle) {
             const int32_t k = i - n1;
-            if (Owed && hasright)
+            if (paying)
                 storec(outtrack, k, minus(loadc<V>(outtrack, k), cmul(loadc<V>(lprev, k), gatherc<V>(rightprev, outcol + k))));
             storec(diagtrack, k, minus(loadc<V>(diagtrack, k), cmul(l, loadc<V>(prow, i))));
             storec(lcur, k, l);
@@ -149,54 +137,35 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, lanemask<V>
             const int32_t ix = i + t * ldG;
             const cvec<V> gi = minus(loadc<V>(G, ix), cmul(l, pg[t]));
             storec(G, ix, gi);
-            if (Next) e = dotstep(e, gi, bn[t]);
+            if (next) e = dotstep(e, gi, bn[t]);
         }
-        if (Next) {
+        if (next) {
             e = cauchyquot(e, minus(loadc<V>(x, i), yn), zero);
             storec(pcol, i, e);
-            if (Middle && search) consider(best, cabs1(e), index);
+            if (search) consider(best, cabs1(e), index);
         } else {
             storec(pcol, i, l);
         }
     }
 }
 
-template <typename V, int R, bool Middle, bool Owed, bool Next>
-SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, candidate &best)
+/* Rows lo..hi-1: whole vectors, then the tail one row at a time, the candidates folded in order. */
+template <typename V, int R>
+SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best)
 {
     constexpr int W = lanes<V>::n;
+    if (hi <= lo) return false;
     const int32_t v = lo + (hi - lo) / W * W;
     lanemask<V> zero{};
     lanebest<V> vb = nobest<V>();
     bool tailzero = false;
     lanebest<double> tb = nobest<double>();
-    rowsof<V, R, Middle, Owed, Next>(a, lo, v, zero, vb);
-    rowsof<double, R, Middle, Owed, Next>(a, v, hi, tailzero, tb);
+    rowsof<V, R>(a, lo, v, middle, owed, next, zero, vb);
+    rowsof<double, R>(a, v, hi, middle, owed, next, tailzero, tb);
     const lanebest<double> folded = acrosslanes(vb);
     consider(best, folded.mag, int32_t(folded.idx));
     consider(best, tb.mag, int32_t(tb.idx));
     return anylane(zero) || tailzero;
-}
-
-template <typename V, int R>
-SELVANE_INLINE bool rowkinds(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best)
-{
-    if (!middle) return next ? rowrange<V, R, false, false, true>(a, lo, hi, best) : rowrange<V, R, false, false, false>(a, lo, hi, best);
-    if (owed) return next ? rowrange<V, R, true, true, true>(a, lo, hi, best) : rowrange<V, R, true, true, false>(a, lo, hi, best);
-    return next ? rowrange<V, R, true, false, true>(a, lo, hi, best) : rowrange<V, R, true, false, false>(a, lo, hi, best);
-}
-
-template <typename V>
-SELVANE_INLINE bool rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best)
-{
-    if (hi <= lo) return false;
-    switch (unrolled(a.c->r)) {
-    case 1: return rowkinds<V, 1>(a, lo, hi, middle, owed, next, best);
-    case 2: return rowkinds<V, 2>(a, lo, hi, middle, owed, next, best);
-    case 3: return rowkinds<V, 3>(a, lo, hi, middle, owed, next, best);
-    case 4: return rowkinds<V, 4>(a, lo, hi, middle, owed, next, best);
-    default: return rowkinds<V, 0>(a, lo, hi, middle, owed, next, best);
-    }
 }
 
 /* ------------------------------------------------------------------ */
@@ -258,35 +227,60 @@ SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int
     return anylane(zero) || tailzero;
 }
 
-template <typename V>
-SELVANE_INLINE bool mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)
-{
-    return side == mvside::rows ? mvsided<V, mvside::rows>(c, nsteps, lo, hi)
-                                : mvsided<V, mvside::columns>(c, nsteps, lo, hi);
-}
-
 }  // namespace
 
 /*
- * The kernel set of one instruction set: each kernel its own function,
- * compiled for that target (ATTR), with the templates above inlined into it.
+ * The kernel set of one instruction set: each kernel its own function per
+ * unrolled width, compiled for that target (ATTR), with the templates above
+ * inlined into it, and a small entry point that picks the width.
  */
-#define SELVANE_KERNELSET(NAME, ATTR, V)                                                                  \
-    namespace {                                                                                           \
-    ATTR bool NAME##columns(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)                \
-    {                                                                                                     \
-        return columns<V>(a, lo, hi, zeroentries);                                                        \
-    }                                                                                                     \
-    ATTR bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next,      \
-                         candidate &best)                                                                 \
-    {                                                                                                     \
-        return rows<V>(a, lo, hi, middle, owed, next, best);                                              \
-    }                                                                                                     \
-    ATTR bool NAME##mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)      \
-    {                                                                                                     \
-        return mvrange<V>(c, nsteps, lo, hi, side);                                                       \
-    }                                                                                                     \
-    }                                                                                                     \
+#define SELVANE_KERNELSET(NAME, ATTR, V)                                                                    \
+    namespace {                                                                                             \
+    template <int R>                                                                                        \
+    ATTR __attribute__((noinline)) bool NAME##columnswide(const columnpass &a, int32_t lo, int32_t hi,     \
+                                                          bool zeroentries)                                 \
+    {                                                                                                       \
+        return columnrange<V, R>(a, lo, hi, zeroentries);                                                   \
+    }                                                                                                       \
+    template <int R>                                                                                        \
+    ATTR __attribute__((noinline)) bool NAME##rowswide(const rowpass &a, int32_t lo, int32_t hi, bool middle, \
+                                                       bool owed, bool next, candidate &best)               \
+    {                                                                                                       \
+        return rowrange<V, R>(a, lo, hi, middle, owed, next, best);                                         \
+    }                                                                                                       \
+    bool NAME##columns(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)                       \
+    {                                                                                                       \
+        if (hi <= lo) return false;                                                                         \
+        switch (a.c->r == a.c->rB ? unrolled(a.c->r) : 0) {                                                 \
+        case 1: return NAME##columnswide<1>(a, lo, hi, zeroentries);                                        \
+        case 2: return NAME##columnswide<2>(a, lo, hi, zeroentries);                                        \
+        case 3: return NAME##columnswide<3>(a, lo, hi, zeroentries);                                        \
+        case 4: return NAME##columnswide<4>(a, lo, hi, zeroentries);                                        \
+        default: return NAME##columnswide<0>(a, lo, hi, zeroentries);                                       \
+        }                                                                                                   \
+    }                                                                                                       \
+    bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best) \
+    {                                                                                                       \
+        if (hi <= lo) return false;                                                                         \
+        switch (unrolled(a.c->r)) {                                                                         \
+        case 1: return NAME##rowswide<1>(a, lo, hi, middle, owed, next, best);                              \
+        case 2: return NAME##rowswide<2>(a, lo, hi, middle, owed, next, best);                              \
+        case 3: return NAME##rowswide<3>(a, lo, hi, middle, owed, next, best);                              \
+        case 4: return NAME##rowswide<4>(a, lo, hi, middle, owed, next, best);                              \
+        default: return NAME##rowswide<0>(a, lo, hi, middle, owed, next, best);                             \
+        }                                                                                                   \
+    }                                                                                                       \
+    template <mvside S>                                                                                     \
+    ATTR __attribute__((noinline)) bool NAME##mvside(const generators &c, int32_t nsteps, int32_t lo, int32_t hi) \
+    {                                                                                                       \
+        return mvsided<V, S>(c, nsteps, lo, hi);                                                            \
+    }                                                                                                       \
+    bool NAME##mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)            \
+    {                                                                                                       \
+        return side == mvside::rows ? NAME##mvside<mvside::rows>(c, nsteps, lo, hi)                         \
+                                    : NAME##mvside<mvside::columns>(c, nsteps, lo, hi);                     \
+    }                                                                                                       \
+    }                                                                                                       \
     const kernelset NAME##kernels = {NAME##columns, NAME##rows, NAME##mvrange};
 
 #endif
