@@ -104,7 +104,7 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
     const double items = 3.0 * (double(n1) + double(n2));
     const corepath path = choosepath(items * (double(s.c.r) + 1.0), double(n1) + n2, int64_t(n1) + n2);
     schurcend end;
-    if (path.k == kernel::scalar) {
+    if (path.k == kernel::scalar || n1 + n2 <= 0) {  // nothing to eliminate: no buffers (G may have no rows and any r)
         end = schurcref(s);
     } else {
         const int32_t nm = std::max(n2, 1), nr = std::max(n1, 1);
