@@ -1,17 +1,42 @@
 /*
- * team.cpp -- choosing a call's kernel and thread count, and running a team
- * of threads for one call (see team.h).
+ * team.cpp -- the environment settings of a call, the CPUs it may have, and
+ * the pool of threads that runs its team (see team.h).
+ *
+ * The pool.  Members 1.. of a team are threads of one pool per process,
+ * created by the calling thread the first time a call wants that many, and
+ * never ended before the module goes.  A call numbers itself g (one more
+ * than the last), writes what the members run, hands out member numbers
+ * through `slots` (g, T and the next number, in one word, so that a thread
+ * that wakes late cannot take a number of another call) and publishes g on
+ * `go`.  Every pool thread that sees a new g tries to take a number; one that
+ * gets one runs its member and counts down `pending`, and the last of them
+ * publishes g on `done`, which member 0 waits for after its own share.  A
+ * thread takes at most one number per call, so the T members run at once,
+ * as a team that meets between steps needs.  Numbers are handed out only
+ * while a call owns the pool (`busy`), and a call that finds the pool owned
+ * runs alone.
  */
 #include "team.h"
 
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfenv>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace {
 
@@ -45,6 +70,275 @@ bool hasavx2()
 #endif
 }
 
+/* One pause of a spinning wait. */
+inline void spinpause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+/*
+ * A clock for the length of a spin.  On x86 the time-stamp counter, which
+ * runs at a fixed rate of one to a few GHz: spinticks is then some 15 to
+ * 60 microseconds.  Elsewhere nanoseconds, for the same order.
+ */
+#if defined(__x86_64__) || defined(__i386__)
+inline uint64_t ticks() { return __rdtsc(); }
+const uint64_t spinticks = 100000;
+#else
+inline uint64_t ticks()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+const uint64_t spinticks = 40000;
+#endif
+
+/*
+ * How long a member that has returned from its body stays awake while the
+ * rest of its call runs, so that a call made soon after finds it awake.
+ */
+const uint64_t callspinticks = 4 * spinticks;
+
+/*
+ * Every pool thread that takes a member number wakes up to this many more
+ * (as the caller does first), so that the wake-ups of a team, some tens of
+ * microseconds each on a virtual machine, run on several CPUs at once.
+ */
+const int fanout = 2;
+
+uint32_t *word(std::atomic<uint32_t> &a)
+{
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex is the atomic's own word");
+    return reinterpret_cast<uint32_t *>(&a);
+}
+
+void futexwait(std::atomic<uint32_t> &a, uint32_t seen)
+{
+    syscall(SYS_futex, word(a), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+void futexwake(std::atomic<uint32_t> &a, int n)
+{
+    syscall(SYS_futex, word(a), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
+}
+
+/* One step of a wait at a teambarrier: a pause while the wait is short, then a yield. */
+void relax(int &spins)
+{
+    if (spins < 4000) {
+        ++spins;
+        spinpause();
+    } else {
+        sched_yield();
+    }
+}
+
+/* slots: the call number, T and the next member number to hand out. */
+uint64_t slotword(uint32_t g, int T, int next) { return uint64_t(g) << 32 | uint64_t(T) << 16 | uint64_t(next); }
+uint32_t slotcall(uint64_t s) { return uint32_t(s >> 32); }
+int slotteam(uint64_t s) { return int(s >> 16 & 0xffff); }
+int slotnext(uint64_t s) { return int(s & 0xffff); }
+
+struct pool {
+    teamsignal go;    // the number of the latest call
+    teamsignal done;  // the number of the latest call whose members 1.. have all returned
+    alignas(64) std::atomic<uint64_t> slots{0};
+    alignas(64) std::atomic<int> pending{0};  // members 1.. of the latest call still running
+    std::atomic<int> towake{0};               // members 1.. of the latest call that nobody has woken yet
+    alignas(64) std::atomic<bool> busy{false};  // a call owns the pool
+    std::atomic<bool> stopping{false};
+    std::atomic<int> nthreads{0};  // written by the owner alone; read by idlecpus
+
+    // What the members of the latest call run, written by its owner before it publishes.
+    void (*body)(void *, int, int) = nullptr;
+    void *ctx = nullptr;
+    std::fenv_t env;
+
+    pthread_t threads[maxmembers - 1];
+
+    pool();
+    ~pool();
+};
+
+pool the;
+
+/* Wake up to `fanout` of the pool's sleeping threads for members of the latest call that nobody has woken. */
+void wakesome()
+{
+    int n = the.towake.load(std::memory_order_relaxed);
+    int k = 0;
+    do {
+        k = std::min(n, fanout);
+    } while (k > 0 && !the.towake.compare_exchange_weak(n, n - k, std::memory_order_relaxed));
+    if (k > 0 && the.go.sleepers.load(std::memory_order_seq_cst) != 0) futexwake(the.go.value, k);
+}
+
+/* A thread of the pool: one member of every call it takes a number of, until the pool stops. */
+void *poolthread(void *start)
+{
+    uint32_t seen = uint32_t(reinterpret_cast<uintptr_t>(start));
+    for (;;) {
+        const uint32_t g = awaitchange(the.go, seen);
+        seen = g;
+        if (the.stopping.load(std::memory_order_acquire)) return nullptr;
+        uint64_t s = the.slots.load(std::memory_order_acquire);
+        while (slotcall(s) == g && slotnext(s) < slotteam(s)) {
+            if (the.slots.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+                wakesome();
+                std::fesetenv(&the.env);
+                the.body(the.ctx, slotnext(s), slotteam(s));
+                if (the.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                    publish(the.done, g);
+                } else {
+                    const uint64_t start = ticks();
+                    while (the.pending.load(std::memory_order_relaxed) != 0 &&
+                           the.go.value.load(std::memory_order_relaxed) == g && ticks() - start < callspinticks)
+                        spinpause();
+                }
+                break;
+            }
+        }
+    }
+}
+
+/*
+ * The child of a fork has only the thread that forked: an empty pool, free,
+ * whose threads it will create if it calls.  The old threads' handles are
+ * forgotten, not joined.
+ */
+void forkedchild()
+{
+    the.nthreads.store(0, std::memory_order_relaxed);
+    the.busy.store(false, std::memory_order_relaxed);
+    the.stopping.store(false, std::memory_order_relaxed);
+    the.pending.store(0, std::memory_order_relaxed);
+    the.go.sleepers.store(0, std::memory_order_relaxed);
+    the.done.sleepers.store(0, std::memory_order_relaxed);
+}
+
+/*
+ * glibc registers the handler with this module's handle and drops it when
+ * the module is unloaded, so a fork after dlclose never runs it.
+ */
+pool::pool() { pthread_atfork(nullptr, nullptr, forkedchild); }
+
+/*
+ * Runs when the host unloads the module and when the process exits: waits
+ * for a call on another host thread to give the pool back, then wakes every
+ * thread to stop and joins it.
+ */
+pool::~pool()
+{
+    while (busy.exchange(true, std::memory_order_acquire)) sched_yield();
+    stopping.store(true, std::memory_order_release);
+    publish(go, go.value.load(std::memory_order_relaxed) + 1);
+    const int n = nthreads.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i) pthread_join(threads[i], nullptr);
+    nthreads.store(0, std::memory_order_relaxed);
+}
+
+/*
+ * The owner makes the pool at least `want` threads strong, as far as the
+ * system lets it.  The new threads block every signal, and wait for the
+ * next call after `seen`.
+ */
+void grow(int want, uint32_t seen)
+{
+    int n = the.nthreads.load(std::memory_order_relaxed);
+    if (n >= want) return;
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    void *start = reinterpret_cast<void *>(uintptr_t(seen));
+    while (n < want && pthread_create(&the.threads[n], nullptr, poolthread, start) == 0) ++n;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    the.nthreads.store(n, std::memory_order_relaxed);
+}
+
+/* runteam, with the barrier of the current mode-0 code set for the team when there is one. */
+int launch(int threads, teambarrier *b, void (*body)(void *, int, int), void *ctx)
+{
+    threads = std::min(threads, maxmembers);
+    if (threads > 1 && !the.busy.exchange(true, std::memory_order_acquire)) {
+        const uint32_t g = the.go.value.load(std::memory_order_relaxed) + 1;
+        grow(threads - 1, g - 1);
+        const int T = std::min(threads, the.nthreads.load(std::memory_order_relaxed) + 1);
+        if (T > 1) {
+            if (b != nullptr) {
+                b->members = T;
+                b->arrived.store(0, std::memory_order_relaxed);
+                b->sense.store(0, std::memory_order_relaxed);
+            }
+            the.body = body;
+            the.ctx = ctx;
+            std::fegetenv(&the.env);
+            the.pending.store(T - 1, std::memory_order_relaxed);
+            the.towake.store(T - 1, std::memory_order_relaxed);
+            the.slots.store(slotword(g, T, 1), std::memory_order_release);
+            publishto(the.go, g, 0);
+            wakesome();
+            body(ctx, 0, T);
+            uint32_t d = the.done.value.load(std::memory_order_acquire);
+            while (d != g) d = awaitchange(the.done, d);
+            the.busy.store(false, std::memory_order_release);
+            return T;
+        }
+        the.busy.store(false, std::memory_order_release);
+    }
+    if (b != nullptr) b->members = 1;
+    body(ctx, 0, 1);
+    return 1;
+}
+
+/* The default thread count: the CPUs, fewer where threads do not pay. */
+int threadsthatpay(double work, double meetings)
+{
+    if (work < teamwork) return 1;
+    const int cpus = usablecpus();
+    if (meetings <= 0.0) return cpus;
+    const double step = work / meetings;
+    if (step < teamstep) return 1;
+    const double members = step / membershare;
+    return members >= cpus ? cpus : static_cast<int>(members);
+}
+
+/* The CPUs online in the machine, read once: the count idlecpus starts from. */
+int onlinecpus()
+{
+    static const int n = std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    return n;
+}
+
+/* The threads running or ready to run in the machine this instant, from /proc/loadavg; -1 when unknown. */
+int runningthreads()
+{
+    const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    // "0.52 0.58 0.59 3/571 12345": the running count is the fourth field, before the slash.
+    const char *p = text;
+    for (int field = 0; field < 3; ++field) {
+        p = std::strchr(p, ' ');
+        if (p == nullptr) return -1;
+        ++p;
+    }
+    char *end = nullptr;
+    const long running = std::strtol(p, &end, 10);
+    if (end == p || *end != '/') return -1;
+    return static_cast<int>(std::min<long>(running, INT_MAX));
+}
+
+}  // namespace
+
 kernel kernelfromenvironment()
 {
     const char *v = std::getenv("SELVANE_KERNEL");
@@ -53,68 +347,76 @@ kernel kernelfromenvironment()
     return hasavx2() ? kernel::avx2 : kernel::sse2;  // avx2, auto, unset or unknown
 }
 
-/* SELVANE_NUM_THREADS as a positive count, or 0 when unset or invalid. */
-int threadsfromenvironment()
-{
-    const char *v = std::getenv("SELVANE_NUM_THREADS");
-    if (v == nullptr || *v == '\0') return 0;
-    char *end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (*end != '\0' || n < 1 || n > 4096) return 0;
-    return static_cast<int>(n);
-}
-
-/* The CPUs this process may run on. */
-int affinitycpus()
+int usablecpus()
 {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-/* One step of a wait: a pause while the wait is short, then a yield. */
-void relax(int &spins)
+int threadsfromenvironment()
 {
-    if (spins < 4000) {
-        ++spins;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    } else {
-        sched_yield();
+    const char *v = std::getenv("SELVANE_NUM_THREADS");
+    if (v == nullptr || *v == '\0') return 0;
+    const int cap = usablecpus();
+    long n = 0;
+    for (const char *p = v; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        if (n < cap) n = 10 * n + (*p - '0');  // past the cap the value no longer matters
     }
+    return n == 0 ? 0 : static_cast<int>(std::min<long>(n, cap));
 }
 
-/* What the members of a team share while they start. */
-struct launch {
-    std::atomic<int> gate{0};  // set to 1 once T is known
-    int T = 1;
-    void (*body)(void *, int, int) = nullptr;
-    void *ctx = nullptr;
-    std::fenv_t env;
-};
-
-void member(launch *l, int t)
+int idlecpus()
 {
-    std::fesetenv(&l->env);
-    int spins = 0;
-    while (l->gate.load(std::memory_order_acquire) == 0) relax(spins);
-    if (t < l->T) l->body(l->ctx, t, l->T);
+    const int usable = usablecpus();
+    const int running = runningthreads();
+    if (running < 0) return usable;
+    // This thread, and the pool's threads that have not gone to sleep yet.
+    const int awake = the.nthreads.load(std::memory_order_relaxed) -
+                      static_cast<int>(the.go.sleepers.load(std::memory_order_relaxed));
+    const int others = std::max(0, running - 1 - std::max(0, awake));
+    return std::max(1, std::min(usable, onlinecpus() - others));
 }
 
-/* The default thread count: the CPUs, fewer where threads do not pay. */
-int threadsthatpay(double work, double meetings)
+uint32_t awaitchange(teamsignal &s, uint32_t seen)
 {
-    if (work < teamwork) return 1;
-    const int cpus = affinitycpus();
-    if (meetings <= 0.0) return cpus;
-    const double step = work / meetings;
-    if (step < teamstep) return 1;
-    const double members = step / membershare;
-    return members >= cpus ? cpus : static_cast<int>(members);
+    uint32_t v = s.value.load(std::memory_order_acquire);
+    if (v != seen) return v;
+    const uint64_t start = ticks();
+    for (unsigned i = 1;; ++i) {
+        spinpause();
+        v = s.value.load(std::memory_order_acquire);
+        if (v != seen) return v;
+        if (i % 16 == 0 && ticks() - start > spinticks) break;
+    }
+    // Counted among the sleepers before the last look, so that a publish
+    // after that look sees the count and wakes this thread (both sides are
+    // sequentially consistent); the kernel sleeps only while the word still
+    // holds `seen`.
+    s.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    while ((v = s.value.load(std::memory_order_seq_cst)) == seen) futexwait(s.value, seen);
+    s.sleepers.fetch_sub(1, std::memory_order_relaxed);
+    return v;
 }
 
-}  // namespace
+void publishto(teamsignal &s, uint32_t v, int wake)
+{
+    s.value.store(v, std::memory_order_seq_cst);
+    if (wake > 0 && s.sleepers.load(std::memory_order_seq_cst) != 0) futexwake(s.value, wake);
+}
+
+void publish(teamsignal &s, uint32_t v) { publishto(s, v, INT_MAX); }
+
+int runteam(int threads, void (*body)(void *ctx, int t, int T), void *ctx)
+{
+    return launch(threads, nullptr, body, ctx);
+}
+
+void runteam(int threads, teambarrier &b, void (*body)(void *ctx, int t, int T), void *ctx)
+{
+    launch(threads, &b, body, ctx);
+}
 
 corepath choosepath(double work, int64_t rows, double meetings)
 {
@@ -137,30 +439,4 @@ void meet(teambarrier &b, int &sense)
     }
     int spins = 0;
     while (b.sense.load(std::memory_order_acquire) != sense) relax(spins);
-}
-
-void runteam(int threads, teambarrier &b, void (*body)(void *ctx, int t, int T), void *ctx)
-{
-    launch l;
-    l.body = body;
-    l.ctx = ctx;
-    std::fegetenv(&l.env);
-    std::vector<std::thread> members;
-    int started = 1;
-    try {
-        members.reserve(static_cast<size_t>(std::max(0, threads - 1)));
-        for (int t = 1; t < threads; ++t) {
-            members.emplace_back(member, &l, t);
-            ++started;
-        }
-    } catch (...) {
-        // The system would not start more: the team is the members started.
-    }
-    l.T = started;
-    b.members = started;
-    b.arrived.store(0, std::memory_order_relaxed);
-    b.sense.store(0, std::memory_order_relaxed);
-    l.gate.store(1, std::memory_order_release);
-    body(ctx, 0, started);
-    for (std::thread &m : members) m.join();
 }

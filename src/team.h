@@ -11,23 +11,34 @@
  * has it.  None of them fuses a multiply with an add.
  *
  * Environment, read at every call on the calling thread:
- *   SELVANE_KERNEL       scalar | sse2 | avx2 | auto (default; also any
- *                        other value): auto is avx2 where the CPU has it,
- *                        else sse2; avx2 without AVX2 falls back to sse2.
- *   SELVANE_NUM_THREADS  N >= 1: N threads at every size (fewer only when
- *                        the call has fewer rows of work than N).  Unset or
- *                        invalid: as many threads as pay, up to the CPUs
- *                        this process may run on; one for calls too small
- *                        for threads to pay, and where the members meet
- *                        at every step, no more than give each member a
- *                        good share of a step's work.
+ *   SELVANE_KERNEL       scalar | sse2 | avx2 | auto (default).  Unset or
+ *                        any other value means auto: avx2 where the CPU has
+ *                        it, else sse2; avx2 without AVX2 falls back to sse2.
+ *   SELVANE_NUM_THREADS  a count N >= 1 of decimal digits: N threads at every
+ *                        size (fewer only when the call has fewer rows of
+ *                        work than N), at most the CPUs this process may run
+ *                        on; a larger N means all of them.  Unset, empty or
+ *                        anything else (0, a sign, spaces, letters): the
+ *                        default count, chosen by the call.
  *
- * Threads.  A team lives for one call: the calling thread starts the other
- * members, takes part as member 0, and joins them all before the call
- * returns or raises anything.  Members never call the host; they report
- * through memory that member 0 reads after the join.  Between steps the
- * members meet at a spinning barrier that yields when it waits long, so
- * that a machine with more threads than cores does not crawl.
+ * Threads.  A team is the calling thread, as member 0, and members 1.. from
+ * a pool of threads that lives as long as the module: created the first
+ * time a call wants them, reused by every later call, and asleep in the
+ * kernel (a futex wait) between calls, after a short spin that catches calls
+ * in quick succession.  Waking a team costs one system call, and none when
+ * the members are still spinning.  Members never call the host (no mx or mex
+ * function, no allocation, no error): they report through memory that member
+ * 0 reads once runteam has returned.
+ *
+ * The pool belongs to one team at a time.  A call that finds it taken (by
+ * another host thread, or from inside a member) runs on its calling thread
+ * alone, with T = 1.  The pool's threads are stopped and joined by the
+ * destructor of a static object, which runs when the host unloads the module
+ * (dlclose) and when the process exits, so nothing of the module runs once
+ * it is gone.  A child of fork() has none of the pool's threads: the child
+ * starts with an empty pool (pthread_atfork) and creates its own if it
+ * calls.  The threads block every signal, so the host's handlers run on the
+ * host's own threads.
  */
 #ifndef SELVANE_TEAM_H
 #define SELVANE_TEAM_H
@@ -37,20 +48,72 @@
 
 enum class kernel { scalar, sse2, avx2 };
 
+/* SELVANE_KERNEL as above, read now. */
+kernel kernelfromenvironment();
+
+/* The CPUs this process may run on (sched_getaffinity), at least 1. */
+int usablecpus();
+
+/*
+ * SELVANE_NUM_THREADS as a thread count, capped at usablecpus(); 0 when it
+ * is unset, empty or not a positive decimal count (the caller then chooses).
+ */
+int threadsfromenvironment();
+
+/*
+ * Of the usable CPUs, how many other programs do not keep busy right now:
+ * at least 1, at most usablecpus().  The machine's CPUs less the threads
+ * that are running or ready to run this instant (the kernel's count, from
+ * /proc/loadavg), not counting the calling thread and the pool's members
+ * that are still awake.  A snapshot, cheap enough for every call (one read
+ * of a small /proc file, some microseconds); usablecpus() when the count
+ * cannot be read.
+ */
+int idlecpus();
+
+/* A word the members of a team wait on and publish through. */
+struct alignas(64) teamsignal {
+    std::atomic<uint32_t> value{0};
+    std::atomic<uint32_t> sleepers{0};
+};
+
+/*
+ * Returns s.value once it differs from `seen` (acquire).  Spins with pause
+ * instructions for some tens of microseconds, then sleeps in the kernel on
+ * the value word (a futex) without using the CPU until a publish wakes it.
+ */
+uint32_t awaitchange(teamsignal &s, uint32_t seen);
+
+/* s.value = v (release), then wakes every member asleep on s; no system call when none sleeps. */
+void publish(teamsignal &s, uint32_t v);
+
+/* As publish, waking at most `wake` of the members asleep on s. */
+void publishto(teamsignal &s, uint32_t v, int wake);
+
+/*
+ * Runs body(ctx, t, T) for t = 0..T-1, member 0 on the calling thread, and
+ * returns T once all members have returned from body; what they wrote is
+ * then visible to the caller.  T <= threads, and fewer when the system
+ * refuses to start more threads, and 1 when threads <= 1 or the pool is in
+ * use by another team.  Every member runs with the calling thread's
+ * floating-point environment.  At most maxmembers members.
+ */
+const int maxmembers = 256;
+int runteam(int threads, void (*body)(void *ctx, int t, int T), void *ctx);
+
+/*
+ * The path of the current elimination code: its kernel and thread count for
+ * a call whose work, in entry evaluations and row updates, is about `work`,
+ * whose steps split into at most `rows` parts, and whose members meet
+ * `meetings` times (0: only at the end).  Reads the environment now.
+ */
 struct corepath {
     kernel k;
     int threads;
 };
-
-/*
- * The kernel and thread count for a call whose work, in entry evaluations
- * and row updates, is about `work`, whose steps split into at most `rows`
- * parts, and whose members meet `meetings` times (0: only at the end).
- * Reads the environment now.
- */
 corepath choosepath(double work, int64_t rows, double meetings);
 
-/* The barrier a team meets at; each member keeps its own sense. */
+/* The barrier a team of the current mode-0 code meets at; each member keeps its own sense. */
 struct alignas(64) teambarrier {
     std::atomic<int> arrived{0};
     char pad0[64 - sizeof(std::atomic<int>)];
@@ -62,13 +125,7 @@ struct alignas(64) teambarrier {
 /* Wait until all members have arrived; what each wrote before is then visible to all. */
 void meet(teambarrier &b, int &sense);
 
-/*
- * Runs body(ctx, t, T) on T members t = 0..T-1, member 0 on the calling
- * thread, and returns when all have returned.  T is `threads`, or fewer if
- * the system refuses to start more; body learns the T it runs with before
- * any member starts.  The members take the calling thread's floating-point
- * environment.
- */
+/* runteam for a team that meets at b: b is set for the T members before any of them starts. */
 void runteam(int threads, teambarrier &b, void (*body)(void *ctx, int t, int T), void *ctx);
 
 #endif
