@@ -244,8 +244,11 @@ pool::~pool()
 
 /*
  * The owner makes the pool at least `want` threads strong, as far as the
- * system lets it.  The new threads block every signal, and wait for the
- * next call after `seen`.
+ * system lets it.  The new threads wait for the next call after `seen`, and
+ * block every signal that is not about their own faults: the host's
+ * handlers of interrupts and timers run on the host's threads, while a
+ * fault in a member still reaches the handler of the host (or of a
+ * sanitizer) that reports it.
  */
 void grow(int want, uint32_t seen)
 {
@@ -253,6 +256,7 @@ void grow(int want, uint32_t seen)
     if (n >= want) return;
     sigset_t all, old;
     sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&all, fault);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     void *start = reinterpret_cast<void *>(uintptr_t(seen));
     while (n < want && pthread_create(&the.threads[n], nullptr, poolthread, start) == 0) ++n;

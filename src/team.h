@@ -37,8 +37,8 @@
  * (dlclose) and when the process exits, so nothing of the module runs once
  * it is gone.  A child of fork() has none of the pool's threads: the child
  * starts with an empty pool (pthread_atfork) and creates its own if it
- * calls.  The threads block every signal, so the host's handlers run on the
- * host's own threads.
+ * calls.  The threads block every signal but those of their own faults, so
+ * that the host's handlers of the others run on the host's own threads.
  */
 #ifndef SELVANE_TEAM_H
 #define SELVANE_TEAM_H

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,35 @@ TEST(Team, MembersTakeTheCallersFloatingPointEnvironment)
         const int T = runteam(4, sign, &r);
         std::fesetround(saved);
         for (int t = 0; t < T; ++t) EXPECT_EQ(r.rounding[t], mode) << "member " << t;
+    }
+}
+
+// The pool's threads leave interrupts and timers to the host's threads, and
+// take their own faults (for the host's or a sanitizer's report).
+struct masks {
+    bool blocked[8][3] = {};  // member t: SIGINT, SIGALRM, SIGSEGV blocked
+};
+
+void notemask(void *ctx, int t, int)
+{
+    sigset_t m;
+    pthread_sigmask(SIG_SETMASK, nullptr, &m);
+    masks &w = *static_cast<masks *>(ctx);
+    w.blocked[t][0] = sigismember(&m, SIGINT) == 1;
+    w.blocked[t][1] = sigismember(&m, SIGALRM) == 1;
+    w.blocked[t][2] = sigismember(&m, SIGSEGV) == 1;
+}
+
+TEST(Team, MembersLeaveInterruptsToTheHost)
+{
+    masks w;
+    const int T = runteam(4, notemask, &w);
+    ASSERT_EQ(T, 4);
+    EXPECT_FALSE(w.blocked[0][0]);  // the calling thread's own mask is left as it was
+    for (int t = 1; t < T; ++t) {
+        EXPECT_TRUE(w.blocked[t][0]) << "member " << t;
+        EXPECT_TRUE(w.blocked[t][1]) << "member " << t;
+        EXPECT_FALSE(w.blocked[t][2]) << "member " << t;
     }
 }
 
