@@ -100,7 +100,9 @@ const uint64_t spinticks = 40000;
 
 /*
  * How long a member that has returned from its body stays awake while the
- * rest of its call runs, so that a call made soon after finds it awake.
+ * rest of its call runs, so that a call made soon after finds it awake; and
+ * how long member 0 spins for the last member before it sleeps (a sleeper
+ * takes some tens of microseconds to wake on a virtual machine).
  */
 const uint64_t callspinticks = 4 * spinticks;
 
@@ -287,7 +289,14 @@ int launch(int threads, teambarrier *b, void (*body)(void *, int, int), void *ct
             publishto(the.go, g, 0);
             wakesome();
             body(ctx, 0, T);
+            // The call is not over until its last member is: spin as long
+            // as the members that finish early do, before sleeping.
             uint32_t d = the.done.value.load(std::memory_order_acquire);
+            const uint64_t start = ticks();
+            while (d != g && ticks() - start < callspinticks) {
+                spinpause();
+                d = the.done.value.load(std::memory_order_acquire);
+            }
             while (d != g) d = awaitchange(the.done, d);
             the.busy.store(false, std::memory_order_release);
             return T;
