@@ -99,12 +99,31 @@ const uint64_t spinticks = 40000;
 #endif
 
 /*
- * How long a member that has returned from its body stays awake while the
- * rest of its call runs, so that a call made soon after finds it awake; and
- * how long member 0 spins for the last member before it sleeps (a sleeper
- * takes some tens of microseconds to wake on a virtual machine).
+ * A member that has returned from its body stays awake while the rest of
+ * its call runs, so that a call made soon after finds it awake (a sleeper
+ * takes some tens of microseconds to wake on a virtual machine, and a
+ * member that finds its teammates asleep at every call makes every call
+ * pay for that).  Member 0 waits for the last member the same way.  It
+ * spins for callspinticks, then yields its CPU at every look (to a late
+ * teammate, where the CPUs are short), and sleeps only after yieldticks,
+ * when the call has gone wrong somewhere else.
  */
 const uint64_t callspinticks = 4 * spinticks;
+const uint64_t yieldticks = 50 * spinticks;
+
+/* Until finished() holds, or yieldticks have passed: whether it holds. */
+template <typename test>
+bool stayawake(test finished)
+{
+    const uint64_t start = ticks();
+    for (;;) {
+        if (finished()) return true;
+        const uint64_t waited = ticks() - start;
+        if (waited < callspinticks) spinpause();
+        else if (waited < yieldticks) sched_yield();
+        else return false;
+    }
+}
 
 /*
  * Every pool thread that takes a member number wakes up to this many more
@@ -197,10 +216,10 @@ void *poolthread(void *start)
                 if (the.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                     publish(the.done, g);
                 } else {
-                    const uint64_t start = ticks();
-                    while (the.pending.load(std::memory_order_relaxed) != 0 &&
-                           the.go.value.load(std::memory_order_relaxed) == g && ticks() - start < callspinticks)
-                        spinpause();
+                    stayawake([g] {
+                        return the.pending.load(std::memory_order_relaxed) == 0 ||
+                               the.go.value.load(std::memory_order_relaxed) != g;
+                    });
                 }
                 break;
             }
@@ -289,15 +308,11 @@ int launch(int threads, teambarrier *b, void (*body)(void *, int, int), void *ct
             publishto(the.go, g, 0);
             wakesome();
             body(ctx, 0, T);
-            // The call is not over until its last member is: spin as long
-            // as the members that finish early do, before sleeping.
-            uint32_t d = the.done.value.load(std::memory_order_acquire);
-            const uint64_t start = ticks();
-            while (d != g && ticks() - start < callspinticks) {
-                spinpause();
+            uint32_t d = g;
+            if (!stayawake([g] { return the.done.value.load(std::memory_order_acquire) == g; })) {
                 d = the.done.value.load(std::memory_order_acquire);
+                while (d != g) d = awaitchange(the.done, d);
             }
-            while (d != g) d = awaitchange(the.done, d);
             the.busy.store(false, std::memory_order_release);
             return T;
         }
