@@ -59,13 +59,13 @@ int startandjoin(int T, void (*body)(void *, int, int), void *ctx)
 }
 
 struct timing {
-    double wake, call;  // µs: the last member's start, and the whole call, after the call began
+    double setup, wake, call;  // µs after the call began: member 0's start, the last member's, runteam's return
 };
 
 template <typename run>
 timing measure(run f, int T, int calls, int gapmicros)
 {
-    std::vector<double> wake, call;
+    std::vector<double> setup, wake, call;
     for (int k = 0; k < calls; ++k) {
         if (gapmicros > 0) std::this_thread::sleep_for(std::chrono::microseconds(gapmicros));
         stamps s;
@@ -78,10 +78,11 @@ timing measure(run f, int T, int calls, int gapmicros)
         }
         clk::time_point last = s.start[0];
         for (int t = 1; t < T; ++t) last = std::max(last, s.start[t]);
+        setup.push_back(micros(s.start[0] - begin));
         wake.push_back(micros(last - begin));
         call.push_back(micros(end - begin));
     }
-    return {median(wake), median(call)};
+    return {median(setup), median(wake), median(call)};
 }
 
 struct idlefigures {
@@ -129,12 +130,17 @@ int main(int argc, char **argv)
         {"back to back (members still spinning)", measure(pooled, T, calls, 0), measure(startandjoin, T, calls, 0)},
         {"1 ms apart (members asleep)", measure(pooled, T, calls / 4, 1000), measure(startandjoin, T, calls / 4, 1000)},
     };
-    std::printf("%-40s %12s %12s %8s | %12s %12s %8s\n", "calls", "pool wake", "start wake", "ratio", "pool call",
-                "start call", "ratio");
+    std::printf("%-38s %21s | %21s | %21s\n", "", "member 0 starts", "last member starts", "runteam returns");
+    std::printf("%-38s %10s %10s | %10s %10s | %10s %10s\n", "calls", "pool", "start", "pool", "start", "pool",
+                "start");
     for (const row &r : rows)
-        std::printf("%-40s %10.2f µs %10.2f µs %8.1f | %10.2f µs %10.2f µs %8.1f\n", r.what, r.pool.wake,
-                    r.start.wake, r.start.wake / r.pool.wake, r.pool.call, r.start.call, r.start.call / r.pool.call);
-    std::printf("(wake: until the last member has started; call: until runteam has returned; ratio: start / pool)\n\n");
+        std::printf("%-38s %7.2f µs %7.2f µs | %7.2f µs %7.2f µs | %7.2f µs %7.2f µs\n", r.what, r.pool.setup,
+                    r.start.setup, r.pool.wake, r.start.wake, r.pool.call, r.start.call);
+    std::printf("%-38s %21.1f | %21.1f | %21.1f\n", "  ratio start / pool, back to back", rows[0].start.setup / rows[0].pool.setup,
+                rows[0].start.wake / rows[0].pool.wake, rows[0].start.call / rows[0].pool.call);
+    std::printf("%-38s %21.1f | %21.1f | %21.1f\n", "  ratio start / pool, 1 ms apart", rows[1].start.setup / rows[1].pool.setup,
+                rows[1].start.wake / rows[1].pool.wake, rows[1].start.call / rows[1].pool.call);
+    std::printf("(medians, in µs after the call began; pool: runteam; start: threads started and joined for the call)\n\n");
 
     const idlefigures quiet = sampleidle(500);
     std::vector<pid_t> loops;
