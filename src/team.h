@@ -25,8 +25,11 @@
  * a pool of threads that lives as long as the module: created the first
  * time a call wants them, reused by every later call, and asleep in the
  * kernel (a futex wait) between calls, after a short spin that catches calls
- * in quick succession.  Waking a team costs one system call, and none when
- * the members are still spinning.  Members never call the host (no mx or mex
+ * in quick succession.  Waking a team costs the caller one system call, and
+ * none when the members are still awake: the caller wakes two members and
+ * every member woken wakes two more, so that the wake-ups run on several
+ * CPUs at once.  A member that has finished its share stays awake until
+ * its call is over, so that the next call finds it awake.  Members never call the host (no mx or mex
  * function, no allocation, no error): they report through memory that member
  * 0 reads once runteam has returned.
  *
