@@ -308,9 +308,8 @@ int launch(int threads, teambarrier *b, void (*body)(void *, int, int), void *ct
             publishto(the.go, g, 0);
             wakesome();
             body(ctx, 0, T);
-            uint32_t d = g;
             if (!stayawake([g] { return the.done.value.load(std::memory_order_acquire) == g; })) {
-                d = the.done.value.load(std::memory_order_acquire);
+                uint32_t d = the.done.value.load(std::memory_order_acquire);
                 while (d != g) d = awaitchange(the.done, d);
             }
             the.busy.store(false, std::memory_order_release);
