@@ -80,12 +80,17 @@
 %                              finite, not a readable scalar, of the wrong
 %                              class, sparse, too small or too large
 %
-%   Environment.  SELVANE_KERNEL = scalar | sse2 | avx2 | auto (the default)
-%   chooses the arithmetic kernel; every one gives the same bits.
-%   SELVANE_NUM_THREADS = N sets the number of threads at every size; by
-%   default selvane uses as many as pay, up to the CPUs the process may use
-%   (in mode 0, whose threads meet at every step, a count that grows with
-%   the work of a step).
+%   Environment, read at every call.  SELVANE_KERNEL = scalar | sse2 | avx2
+%   | auto (the default) chooses the arithmetic kernel; every one gives the
+%   same bits.  Any other value means auto (AVX2 where the CPU has it, else
+%   SSE2), and avx2 on a CPU without AVX2 runs SSE2.  SELVANE_NUM_THREADS = N,
+%   a positive count in decimal digits, sets the number of threads at every
+%   size, up to the CPUs the process may use (a larger N means all of them).
+%   Unset, empty or not such a count (0, -2, ' 4', '4x'), it is ignored and
+%   selvane uses its default count: as many threads as pay, up to the CPUs
+%   the process may use (in mode 0, whose threads meet at every step, a
+%   count that grows with the work of a step).  The threads are kept
+%   between calls, asleep, and stopped when the module is cleared.
 %
 %   Example (mode 1, the leading 2-by-2 block is -I):
 %       n1 = 2; n2 = 3; n3 = 2; r = 2;
