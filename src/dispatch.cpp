@@ -38,7 +38,7 @@ void release(carray a)
  */
 const double unitseconds = 0.5e-9;
 const double teamleast = 300e-6;
-const double stepshare = 2e-6;
+const double stepshare = 4e-6;
 const double callshare = 30e-6;
 
 /*
@@ -108,10 +108,11 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
         end = schurcref(s);
     } else {
         const int32_t nm = std::max(n2, 1), nr = std::max(n1, 1);
+        const int32_t r = std::max(s.c.r, 1), rB = std::max(s.c.rB, 1);
         const schurcbuffers b = {{complexes(nm), complexes(nm)}, {complexes(nr), complexes(nr)},
-                                 complexes(std::max(s.c.r, 1))};
+                                 complexes(r), complexes(r), complexes(rB)};
         end = schurcfast(s, b, path);
-        for (const carray &a : {b.lm[0], b.lm[1], b.right[0], b.right[1], b.bnext}) release(a);
+        for (const carray &a : {b.lm[0], b.lm[1], b.right[0], b.right[1], b.bnext, b.gz, b.bz}) release(a);
     }
     if (end == schurcend::stopped) *flag = 1.0;
     release(s);

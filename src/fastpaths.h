@@ -24,6 +24,7 @@ struct schurcbuffers {
     carray lm[2];     // n2 each: the multipliers by middle position, by parity of the step
     carray right[2];  // n1 each: the pivot row in the right columns, by parity of the step
     carray bnext;     // r: B row z+1 as step z leaves it
+    carray gz, bz;    // r and rB: G row z and B row z, the pivot row's and column's generators
 };
 
 /* Mode 0 from the set-up on, in the working state s and the buffers b (zero-filled). */

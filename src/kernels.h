@@ -29,7 +29,8 @@ enum class kernel { scalar, sse2, avx2 };
  */
 struct columnpass {
     const generators *c;
-    int32_t z;          // the pivot position: G row z and x[z] are the pivot row's, B row z the pivot column's
+    int32_t z;          // the pivot position: x[z] is the pivot row's node
+    carray gz, bz;      // G row z (r values) and B row z (rB values), copied out contiguously
     cval p;             // the pivot
     double w;           // pivrecip(p)
     carray prow;        // where the entries go
@@ -50,6 +51,7 @@ struct rowpass {
     const generators *c;
     int32_t n1;
     int32_t z;
+    carray gz;  // G row z, copied out contiguously
     cval p;
     double w;
     carray pcol, prow, diagtrack, outtrack;

@@ -56,7 +56,9 @@ inline int unrolled(int32_t r) { return r >= 1 && r <= widest ? r : 0; }
 /*
  * The kernels copy what they use of their arguments into locals first: the
  * vector stores may alias anything, and would otherwise make the compiler
- * load every pointer and stride again after each of them.
+ * load every pointer and stride again after each of them.  The pivot row's
+ * generators come as copies: G row z and B row z share cache lines with
+ * rows z+1.., which the same pass updates, on another thread as a rule.
  */
 template <typename V, int R>
 SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries, lanemask<V> &zero)
@@ -68,8 +70,8 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool 
     const int32_t ldB = g.ldB;
     const int32_t r = R > 0 ? R : g.r;
     const int32_t rB = R > 0 ? R : g.rB;  // R > 0 only where rB = r
-    const broadcastrow<V, R> pg(g.G, a.z, g.ldG);
-    const broadcastrow<V, R> bz(B, a.z, ldB);
+    const broadcastrow<V, R> pg(a.gz, 0, 1);
+    const broadcastrow<V, R> bz(a.bz, 0, 1);
     const cvec<V> p = bcastc<V>(a.p), x = bcastc<V>(at(g.x, a.z));
     const V w = bcast<V>(a.w);
     for (int32_t j = lo; j + W <= hi; j += W) {
@@ -117,7 +119,7 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool middle
     const int32_t *outcol = a.outcol;
     const bool paying = middle && owed && a.hasright, search = middle && a.search;
     const int32_t r = R > 0 ? R : g.r;
-    const broadcastrow<V, R> pg(G, a.z, ldG);
+    const broadcastrow<V, R> pg(a.gz, 0, 1);
     const broadcastrow<V, R> bn(a.bnext, 0, 1);
     const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(next ? at(g.y, a.z + 1) : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);

@@ -51,13 +51,16 @@
 namespace {
 
 /*
- * Chunks of a pass: a few per member, so that the members that are ahead
- * take over the chunks of one that falls behind, and no fewer rows or
- * columns to a chunk than pay for claiming it.
+ * Chunks of a pass: one or two per member, so that the members that are
+ * ahead can take over the chunks of one that falls behind, and each of a
+ * few hundred rows and columns at least where the pass is large enough:
+ * neighbouring chunks share the cache lines at their edges, in every
+ * array they write, and small chunks spend their time handing those lines
+ * back and forth.
  */
 const int32_t passchunks = 256;
-const int32_t chunksamember = 4;
-const int32_t chunkitems = 16;
+const int32_t chunksamember = 2;
+const int32_t chunkitems = 256;
 
 struct schurcwork {
     schurcstate *s;
@@ -143,7 +146,9 @@ columnpass columnsinto(const schurcwork &w, int32_t j)
 {
     const schurcstate &s = *w.s;
     const int32_t right = s.n1 + s.n2;
-    return j >= right ? columnpass{&s.c, w.z, w.p, w.w, rightcur(w), right} : columnpass{&s.c, w.z, w.p, w.w, s.prow, 0};
+    const carray gz = w.b->gz, bz = w.b->bz;
+    return j >= right ? columnpass{&s.c, w.z, gz, bz, w.p, w.w, rightcur(w), right}
+                      : columnpass{&s.c, w.z, gz, bz, w.p, w.w, s.prow, 0};
 }
 
 /* Columns lo..hi-1 of step z's pivot row and B, all of one group (left, centre or right). */
@@ -197,7 +202,7 @@ void stepchunk(schurcwork &w, int32_t c)
     zero |= columnsof(w, std::max(sides.lo, s.n1) + s.n2, sides.hi + s.n2);
 
     // Rows: the middle rows of the same slice, then the bottom rows.
-    const rowpass a = {&s.c, s.n1, z, w.p, w.w, s.pcol, s.prow, s.diagtrack, s.outtrack, s.outcol,
+    const rowpass a = {&s.c, s.n1, z, w.b->gz, w.p, w.w, s.pcol, s.prow, s.diagtrack, s.outtrack, s.outcol,
                        lprev(w), lcur(w), rightprev(w), w.b->bnext, hasright(s) && z > 0,
                        s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1)};
     candidate best = nocandidate();
@@ -226,7 +231,8 @@ int32_t pass(schurcwork &w, range middle, range sides, range bottom)
     const int32_t items = std::max(0, middle.hi - middle.lo) + std::max(0, sides.hi - sides.lo) +
                           std::max(0, bottom.hi - bottom.lo) + (w.evaluatez ? 1 : 0);
     const int32_t most = std::min(passchunks, chunksamember * w.threads);
-    w.nchunks = items <= 0 ? 0 : w.threads <= 1 ? 1 : std::max(1, std::min(most, items / chunkitems));
+    const int32_t wanted = std::max(w.threads, items / chunkitems);  // a chunk for every member at least
+    w.nchunks = items <= 0 ? 0 : w.threads <= 1 ? 1 : std::max(1, std::min({most, wanted, items / 4}));
     return w.nchunks;
 }
 
@@ -287,6 +293,8 @@ int32_t decide(schurcwork &w)
         return 0;
     }
     w.w = pivrecip(w.p);
+    for (int32_t t = 0; t < s.c.r; ++t) put(w.b->gz, t, at(s.c.G, z + t * s.c.ldG));
+    for (int32_t t = 0; t < s.c.rB; ++t) put(w.b->bz, t, at(s.c.B, z + t * s.c.ldB));
     if (z + 1 < s.n1 + s.n2) nextbrow(w);
     // The middle positions below z; the left columns after z and every right column; the bottom rows in play.
     const range middle = {std::max(z + 1, s.n1), s.n1 + s.n2};
