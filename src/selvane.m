@@ -87,10 +87,12 @@
 %   a positive count in decimal digits, sets the number of threads at every
 %   size, up to the CPUs the process may use (a larger N means all of them).
 %   Unset, empty or not such a count (0, -2, ' 4', '4x'), it is ignored and
-%   selvane uses its default count: as many threads as pay, up to the CPUs
-%   the process may use (in mode 0, whose threads meet at every step, a
-%   count that grows with the work of a step).  The threads are kept
-%   between calls, asleep, and stopped when the module is cleared.
+%   selvane uses its default count: one thread for small calls, and above
+%   that as many as pay for the work, up to the CPUs that other programs
+%   leave free.  In mode 0, whose threads meet at every step, a call on the
+%   default count first times some steps on one thread and goes back to one
+%   thread if its team turns out slower.  The threads are kept between
+%   calls, asleep, and stopped when the module is cleared.
 %
 %   Example (mode 1, the leading 2-by-2 block is -I):
 %       n1 = 2; n2 = 3; n3 = 2; r = 2;
