@@ -107,9 +107,8 @@ SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, boo
 /* ------------------------------------------------------------------ */
 /* Mode 0: the rows of G, and the next pivot column                   */
 
-template <typename V, int R>
-SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next,
-                           lanemask<V> &zero, lanebest<V> &best)
+template <typename V, int R, bool middle, bool next>
+SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, lanemask<V> &zero, lanebest<V> &best)
 {
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
@@ -152,8 +151,8 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool middle
 }
 
 /* Rows lo..hi-1: whole vectors, then the tail one row at a time, the candidates folded in order. */
-template <typename V, int R>
-SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best)
+template <typename V, int R, bool middle, bool next>
+SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, bool owed, candidate &best)
 {
     constexpr int W = lanes<V>::n;
     if (hi <= lo) return false;
@@ -162,8 +161,8 @@ SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, bool midd
     lanebest<V> vb = nobest<V>();
     bool tailzero = false;
     lanebest<double> tb = nobest<double>();
-    rowsof<V, R>(a, lo, v, middle, owed, next, zero, vb);
-    rowsof<double, R>(a, v, hi, middle, owed, next, tailzero, tb);
+    rowsof<V, R, middle, next>(a, lo, v, owed, zero, vb);
+    rowsof<double, R, middle, next>(a, v, hi, owed, tailzero, tb);
     const lanebest<double> folded = acrosslanes(vb);
     consider(best, folded.mag, int32_t(folded.idx));
     consider(best, tb.mag, int32_t(tb.idx));
@@ -244,11 +243,20 @@ SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int
     {                                                                                                       \
         return columnrange<V, R>(a, lo, hi, zeroentries);                                                   \
     }                                                                                                       \
-    template <int R>                                                                                        \
-    ATTR __attribute__((noinline)) bool NAME##rowswide(const rowpass &a, int32_t lo, int32_t hi, bool middle, \
-                                                       bool owed, bool next, candidate &best)               \
+    template <int R, bool M, bool N>                                                                        \
+    ATTR __attribute__((noinline)) bool NAME##rowskind(const rowpass &a, int32_t lo, int32_t hi, bool owed,   \
+                                                       candidate &best)                                     \
     {                                                                                                       \
-        return rowrange<V, R>(a, lo, hi, middle, owed, next, best);                                         \
+        return rowrange<V, R, M, N>(a, lo, hi, owed, best);                                                 \
+    }                                                                                                       \
+    template <int R>                                                                                        \
+    bool NAME##rowswide(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next,         \
+                        candidate &best)                                                                    \
+    {                                                                                                       \
+        if (middle) return next ? NAME##rowskind<R, true, true>(a, lo, hi, owed, best)                      \
+                                : NAME##rowskind<R, true, false>(a, lo, hi, owed, best);                    \
+        return next ? NAME##rowskind<R, false, true>(a, lo, hi, owed, best)                                 \
+                    : NAME##rowskind<R, false, false>(a, lo, hi, owed, best);                               \
     }                                                                                                       \
     bool NAME##columns(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)                       \
     {                                                                                                       \
