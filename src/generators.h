@@ -58,16 +58,6 @@ struct carray {
 
 inline cval at(carray a, int32_t i) { return {a.re[i], a.im[i]}; }
 
-/*
- * The array from element i on.  A generator without columns may come with
- * no storage at all (null parts); it then stays null, since no element of
- * it is ever read.
- */
-inline carray from(carray a, int32_t i)
-{
-    return a.re == nullptr ? a : carray{a.re + i, a.im + i};
-}
-
 inline void put(carray a, int32_t i, cval v)
 {
     a.re[i] = v.re;

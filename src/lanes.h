@@ -36,19 +36,16 @@ struct lanes;
 template <>
 struct lanes<double> {
     static constexpr int n = 1;
-    using mask = bool;
 };
 
 template <>
 struct lanes<v2> {
     static constexpr int n = 2;
-    using mask = m2;
 };
 
 template <>
 struct lanes<v4> {
     static constexpr int n = 4;
-    using mask = m4;
 };
 
 template <typename V>
