@@ -18,6 +18,7 @@
  */
 #include "team.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
@@ -30,6 +31,7 @@
 #include <cfenv>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -344,6 +346,35 @@ int runningthreads()
     return static_cast<int>(std::min<long>(running, INT_MAX));
 }
 
+/*
+ * The threads of this process that are running or ready to run, from the
+ * state in /proc/self/task/<id>/stat; -1 when unknown.  Some tens of
+ * microseconds with a few dozen threads, so read only when the machine
+ * looks busy.
+ */
+int ownrunningthreads()
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return -1;
+    int running = 0;
+    for (const dirent *e; (e = readdir(tasks)) != nullptr;) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        char path[300], text[512];
+        std::snprintf(path, sizeof path, "%s/stat", e->d_name);
+        const int fd = openat(dirfd(tasks), path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (n <= 0) continue;
+        text[n] = '\0';
+        // "id (name) S ...": the state follows the last parenthesis, as the name may hold one.
+        const char *close = std::strrchr(text, ')');
+        if (close != nullptr && close[1] == ' ' && close[2] == 'R') ++running;
+    }
+    closedir(tasks);
+    return running;
+}
+
 }  // namespace
 
 kernel kernelfromenvironment()
@@ -382,7 +413,14 @@ int idlecpus()
     // This thread, and the pool's threads that have not gone to sleep yet.
     const int awake = the.nthreads.load(std::memory_order_relaxed) -
                       static_cast<int>(the.go.sleepers.load(std::memory_order_relaxed));
-    const int others = std::max(0, running - 1 - std::max(0, awake));
+    int others = std::max(0, running - 1 - std::max(0, awake));
+    // When the machine looks busy, the host's own threads do not count:
+    // a numerical library's threads spin for a while after their work (in
+    // Octave, the BLAS's after every product), and are no other program.
+    if (others > 0) {
+        const int own = ownrunningthreads();
+        if (own > 0) others = std::max(0, running - own);
+    }
     return std::max(1, std::min(usable, onlinecpus() - others));
 }
 
