@@ -165,13 +165,6 @@ bool finish(teamwork &tw, uint32_t pass, int32_t n, int s, int32_t chunks)
     return true;
 }
 
-void cpupause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 /*
  * The pass word once it differs from `seen`, or `seen` itself when it has
  * not changed after `patience` seconds of spinning; with sleep, sleeps on
@@ -183,7 +176,7 @@ uint64_t nextpass(teamwork &tw, uint64_t seen, double patience, bool sleep)
     for (int k = 0;; ++k) {
         const uint64_t v = tw.current.load(std::memory_order_acquire);
         if (v != seen) return v;
-        cpupause();
+        spinpause();
         if (k % 64 == 63) {  // the clock now and then: it costs more than a pause
             const double now = seconds();
             if (until == 0.0) until = now + patience;

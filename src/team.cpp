@@ -51,16 +51,6 @@ bool hasavx2()
 #endif
 }
 
-/* One pause of a spinning wait. */
-inline void spinpause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 /*
  * A clock for the length of a spin.  On x86 the time-stamp counter, which
  * runs at a fixed rate of one to a few GHz: spinticks is then some 15 to
@@ -376,6 +366,15 @@ int ownrunningthreads()
 }
 
 }  // namespace
+
+void spinpause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 kernel kernelfromenvironment()
 {

@@ -74,6 +74,9 @@ int threadsfromenvironment();
  */
 int idlecpus();
 
+/* One pause of a spinning wait. */
+void spinpause();
+
 /* A word the members of a team wait on and publish through. */
 struct alignas(64) teamsignal {
     std::atomic<uint32_t> value{0};
