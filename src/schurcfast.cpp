@@ -9,9 +9,11 @@
  *           interchange (made at once: no member is working), the carried
  *           entry of the pivot row, the small-pivot test, and B row z+1 as
  *           this step will leave it (bnext), for the pivot column of z+1;
- *   pass    in chunk c, slice c of the middle positions still in play, as
- *           centre columns and then as rows, with slice c of the left and
- *           right columns and slice c of the bottom rows in play:
+ *   pass    in chunk c, the c-th run of the pass's items: the middle
+ *           positions still in play (as centre columns and then as rows),
+ *           the left and right columns and the bottom rows in play, in that
+ *           order, so that a member's chunks cover one or two runs of
+ *           positions (see partsof):
  *             columns  the pivot row's entries from the row now at z, each
  *                      column's B row updated as soon as its entry is known
  *                      (on an interchange, first the diagonal of the row
@@ -54,9 +56,9 @@ namespace {
  * Chunks of a pass: one or two per member, so that the members that are
  * ahead can take over the chunks of one that falls behind, and each of a
  * few hundred rows and columns at least where the pass is large enough:
- * neighbouring chunks share the cache lines at their edges, in every
- * array they write, and small chunks spend their time handing those lines
- * back and forth.
+ * members whose chunks meet share the cache lines near their edges, in
+ * every array they write, and small chunks spend their time handing those
+ * lines back and forth (bench/neighbour_bench).
  */
 const int32_t passchunks = 256;
 const int32_t chunksamember = 2;
@@ -185,13 +187,43 @@ bool rowsof(const schurcwork &w, const rowpass &a, range rows, bool middle, cand
     return zero | w.k->rows(a, lo, rows.hi, middle, middle, next, best);
 }
 
+/* The positions of a step's three groups up to item t of the pass, each cut at a whole vector from its start. */
+struct cutpoint {
+    int32_t mid, sides, bottom;
+};
+
+cutpoint cutat(const schurcwork &w, int64_t t)
+{
+    const int32_t m = std::max(0, w.middle.hi - w.middle.lo), sd = std::max(0, w.sides.hi - w.sides.lo),
+                  b = std::max(0, w.bottom.hi - w.bottom.lo);
+    auto upto = [](int64_t k, int32_t len) { return k >= len ? len : int32_t(std::max<int64_t>(k, 0) / 4 * 4); };
+    return {upto(t / 2, m), upto(t - 2 * int64_t(m), sd), upto(t - 2 * int64_t(m) - sd, b)};
+}
+
+/*
+ * The items of a pass in order: the middle positions (two items each: a
+ * centre column and a row), then the side columns, then the bottom rows.
+ * Chunk c is the c-th of nchunks runs of them, so a member's chunks, which
+ * follow one another, cover one run of positions in one or two groups: the
+ * fewer edges a member shares with others, the fewer cache lines go back
+ * and forth between their CPUs.
+ */
+void partsof(const schurcwork &w, int32_t c, range &mid, range &sides, range &bottom)
+{
+    const int64_t total = 2 * int64_t(std::max(0, w.middle.hi - w.middle.lo)) + std::max(0, w.sides.hi - w.sides.lo) +
+                          std::max(0, w.bottom.hi - w.bottom.lo);
+    const cutpoint a = cutat(w, total * c / w.nchunks), b = cutat(w, c + 1 >= w.nchunks ? total : total * (c + 1) / w.nchunks);
+    mid = {w.middle.lo + a.mid, w.middle.lo + b.mid};
+    sides = {w.sides.lo + a.sides, w.sides.lo + b.sides};
+    bottom = {w.bottom.lo + a.bottom, w.bottom.lo + b.bottom};
+}
+
 void stepchunk(schurcwork &w, int32_t c)
 {
     schurcstate &s = *w.s;
     const int32_t z = w.z;
-    const range mid = chunkof(w.middle.lo, w.middle.hi, c, w.nchunks, 4);
-    const range sides = chunkof(w.sides.lo, w.sides.hi, c, w.nchunks, 4);
-    const range bottom = chunkof(w.bottom.lo, w.bottom.hi, c, w.nchunks, 4);
+    range mid, sides, bottom;
+    partsof(w, c, mid, sides, bottom);
     bool zero = false;
 
     // Columns: column z for its nodes, the diagonal of the row moved to f, then this chunk's columns.
@@ -201,7 +233,7 @@ void stepchunk(schurcwork &w, int32_t c)
     zero |= columnsof(w, sides.lo, std::min(sides.hi, s.n1));
     zero |= columnsof(w, std::max(sides.lo, s.n1) + s.n2, sides.hi + s.n2);
 
-    // Rows: the middle rows of the same slice, then the bottom rows.
+    // Rows: the same middle positions as rows, then the bottom rows.
     const rowpass a = {&s.c, s.n1, z, w.b->gz, w.p, w.w, s.pcol, s.prow, s.diagtrack, s.outtrack, s.outcol,
                        lprev(w), lcur(w), rightprev(w), w.b->bnext, hasright(s) && z > 0,
                        s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1)};
