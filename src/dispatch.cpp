@@ -38,7 +38,7 @@ void release(carray a)
  */
 const double unitseconds = 0.5e-9;
 const double teamleast = 300e-6;
-const double stepshare = 4e-6;
+const double stepshare = 5e-6;
 const double callshare = 30e-6;
 
 /*
