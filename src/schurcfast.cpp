@@ -187,17 +187,22 @@ bool rowsof(const schurcwork &w, const rowpass &a, range rows, bool middle, cand
     return zero | w.k->rows(a, lo, rows.hi, middle, middle, next, best);
 }
 
-/* The positions of a step's three groups up to item t of the pass, each cut at a whole vector from its start. */
+/* Positions in each of a pass's three groups: the middle, the side columns, the bottom rows. */
 struct cutpoint {
     int32_t mid, sides, bottom;
 };
 
-cutpoint cutat(const schurcwork &w, int64_t t)
+cutpoint groupsizes(const schurcwork &w)
 {
-    const int32_t m = std::max(0, w.middle.hi - w.middle.lo), sd = std::max(0, w.sides.hi - w.sides.lo),
-                  b = std::max(0, w.bottom.hi - w.bottom.lo);
+    return {std::max(0, w.middle.hi - w.middle.lo), std::max(0, w.sides.hi - w.sides.lo),
+            std::max(0, w.bottom.hi - w.bottom.lo)};
+}
+
+/* The positions of each group up to item t of the pass (of groups of sizes n), cut at a whole vector from its start. */
+cutpoint cutat(cutpoint n, int64_t t)
+{
     auto upto = [](int64_t k, int32_t len) { return k >= len ? len : int32_t(std::max<int64_t>(k, 0) / 4 * 4); };
-    return {upto(t / 2, m), upto(t - 2 * int64_t(m), sd), upto(t - 2 * int64_t(m) - sd, b)};
+    return {upto(t / 2, n.mid), upto(t - 2 * int64_t(n.mid), n.sides), upto(t - 2 * int64_t(n.mid) - n.sides, n.bottom)};
 }
 
 /*
@@ -210,9 +215,9 @@ cutpoint cutat(const schurcwork &w, int64_t t)
  */
 void partsof(const schurcwork &w, int32_t c, range &mid, range &sides, range &bottom)
 {
-    const int64_t total = 2 * int64_t(std::max(0, w.middle.hi - w.middle.lo)) + std::max(0, w.sides.hi - w.sides.lo) +
-                          std::max(0, w.bottom.hi - w.bottom.lo);
-    const cutpoint a = cutat(w, total * c / w.nchunks), b = cutat(w, c + 1 >= w.nchunks ? total : total * (c + 1) / w.nchunks);
+    const cutpoint n = groupsizes(w);
+    const int64_t total = 2 * int64_t(n.mid) + n.sides + n.bottom;
+    const cutpoint a = cutat(n, total * c / w.nchunks), b = cutat(n, c + 1 >= w.nchunks ? total : total * (c + 1) / w.nchunks);
     mid = {w.middle.lo + a.mid, w.middle.lo + b.mid};
     sides = {w.sides.lo + a.sides, w.sides.lo + b.sides};
     bottom = {w.bottom.lo + a.bottom, w.bottom.lo + b.bottom};
@@ -260,8 +265,8 @@ int32_t pass(schurcwork &w, range middle, range sides, range bottom)
     w.middle = middle;
     w.sides = sides;
     w.bottom = bottom;
-    const int32_t items = std::max(0, middle.hi - middle.lo) + std::max(0, sides.hi - sides.lo) +
-                          std::max(0, bottom.hi - bottom.lo) + (w.evaluatez ? 1 : 0);
+    const cutpoint n = groupsizes(w);
+    const int32_t items = n.mid + n.sides + n.bottom + (w.evaluatez ? 1 : 0);
     const int32_t most = std::min(passchunks, chunksamember * w.threads);
     const int32_t wanted = std::max(w.threads, items / chunkitems);  // a chunk for every member at least
     w.nchunks = items <= 0 ? 0 : w.threads <= 1 ? 1 : std::max(1, std::min({most, wanted, items / 4}));
@@ -363,8 +368,8 @@ int32_t plan(void *ctx)
 double passwork(void *ctx)
 {
     const schurcwork &w = *static_cast<schurcwork *>(ctx);
-    const int32_t items = std::max(0, w.middle.hi - w.middle.lo) * 2 + std::max(0, w.sides.hi - w.sides.lo) +
-                          std::max(0, w.bottom.hi - w.bottom.lo);
+    const cutpoint n = groupsizes(w);
+    const int32_t items = n.mid * 2 + n.sides + n.bottom;
     return double(items) * (double(w.s->c.r) + 1.0);
 }
 
