@@ -13,7 +13,8 @@
  *           positions still in play (as centre columns and then as rows),
  *           the left and right columns and the bottom rows in play, in that
  *           order, so that a member's chunks cover one or two runs of
- *           positions (see partsof):
+ *           positions (see partsof), each run as long as its member's pace
+ *           asks (see recut):
  *             columns  the pivot row's entries from the row now at z, each
  *                      column's B row updated as soon as its entry is known
  *                      (on an interchange, first the diagonal of the row
@@ -49,6 +50,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -63,6 +65,17 @@ namespace {
 const int32_t passchunks = 256;
 const int32_t chunksamember = 2;
 const int32_t chunkitems = 256;
+
+/* The items of a middle position: its centre column, and its row at about twice a column's cost (its carried entries). */
+const int32_t middleitems = 3;
+
+/* The time a chunk has taken over some passes and the items it did, on a cache line of its own. */
+struct alignas(64) chunkpace {
+    double seconds;
+    int64_t items;
+};
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct schurcwork {
     schurcstate *s;
@@ -89,6 +102,12 @@ struct schurcwork {
 
     candidate cands[passchunks];  // per chunk of the last pass: its best candidate for the next pivot
     int32_t ncands;
+
+    // The shares of a pass of fullchunks chunks: chunk c has the items from cut[c] to cut[c+1] of them.
+    int32_t fullchunks;
+    double cut[passchunks + 1];
+    chunkpace paces[passchunks];  // since the last cut
+    int32_t sincecut;             // passes since then
     std::atomic<bool> zero;       // a chunk of this pass met equal nodes
     schurcend end;
 };
@@ -202,11 +221,17 @@ cutpoint groupsizes(const schurcwork &w)
 cutpoint cutat(cutpoint n, int64_t t)
 {
     auto upto = [](int64_t k, int32_t len) { return k >= len ? len : int32_t(std::max<int64_t>(k, 0) / 4 * 4); };
-    return {upto(t / 2, n.mid), upto(t - 2 * int64_t(n.mid), n.sides), upto(t - 2 * int64_t(n.mid) - n.sides, n.bottom)};
+    const int64_t mid = int64_t(middleitems) * n.mid;
+    return {upto(t / middleitems, n.mid), upto(t - mid, n.sides), upto(t - mid - n.sides, n.bottom)};
 }
 
+int64_t itemsof(cutpoint n) { return int64_t(middleitems) * n.mid + n.sides + n.bottom; }
+
+/* Where chunk c's items start, as a fraction of the pass's. */
+double sharefrom(const schurcwork &w, int32_t c) { return w.nchunks == w.fullchunks ? w.cut[c] : double(c) / w.nchunks; }
+
 /*
- * The items of a pass in order: the middle positions (two items each: a
+ * The items of a pass in order: the middle positions (middleitems each: a
  * centre column and a row), then the side columns, then the bottom rows.
  * Chunk c is the c-th of nchunks runs of them, so a member's chunks, which
  * follow one another, cover one run of positions in one or two groups: the
@@ -216,8 +241,9 @@ cutpoint cutat(cutpoint n, int64_t t)
 void partsof(const schurcwork &w, int32_t c, range &mid, range &sides, range &bottom)
 {
     const cutpoint n = groupsizes(w);
-    const int64_t total = 2 * int64_t(n.mid) + n.sides + n.bottom;
-    const cutpoint a = cutat(n, total * c / w.nchunks), b = cutat(n, c + 1 >= w.nchunks ? total : total * (c + 1) / w.nchunks);
+    const int64_t total = itemsof(n);
+    auto item = [&](int32_t u) { return u >= w.nchunks ? total : int64_t(double(total) * sharefrom(w, u)); };
+    const cutpoint a = cutat(n, item(c)), b = cutat(n, item(c + 1));
     mid = {w.middle.lo + a.mid, w.middle.lo + b.mid};
     sides = {w.sides.lo + a.sides, w.sides.lo + b.sides};
     bottom = {w.bottom.lo + a.bottom, w.bottom.lo + b.bottom};
@@ -227,6 +253,7 @@ void stepchunk(schurcwork &w, int32_t c)
 {
     schurcstate &s = *w.s;
     const int32_t z = w.z;
+    const double start = w.threads > 1 ? now() : 0.0;
     range mid, sides, bottom;
     partsof(w, c, mid, sides, bottom);
     bool zero = false;
@@ -247,6 +274,10 @@ void stepchunk(schurcwork &w, int32_t c)
     zero |= rowsof(w, a, bottom, false, best);
     w.cands[c] = best;
     if (zero) w.zero.store(true, std::memory_order_relaxed);
+    if (w.threads > 1) {
+        w.paces[c].seconds += now() - start;
+        w.paces[c].items += itemsof({mid.hi - mid.lo, sides.hi - sides.lo, bottom.hi - bottom.lo});
+    }
 }
 
 void chunk(void *ctx, int32_t c)
@@ -340,6 +371,36 @@ int32_t decide(schurcwork &w)
     return pass(w, middle, sides, bottom);
 }
 
+/*
+ * The members' CPUs do not all run at one speed, and other programs take
+ * some of them for a while: so every cutevery passes the shares are cut
+ * again, each chunk's in proportion to the pace (items a second) its
+ * member kept since the last cut, held within half and twice the mean
+ * pace, and half-way from the old share to that.  A member does the same
+ * chunks from pass to pass as a rule (schedule.h), so its chunks' pace is
+ * its own.
+ */
+const int32_t cutevery = 64;
+
+void recut(schurcwork &w)
+{
+    const int32_t n = w.fullchunks;
+    double rate[passchunks], mean = 0.0;
+    for (int32_t c = 0; c < n; ++c) {
+        rate[c] = w.paces[c].seconds > 0.0 ? double(w.paces[c].items) / w.paces[c].seconds : 0.0;
+        mean += rate[c] / n;
+        w.paces[c] = {0.0, 0};
+    }
+    w.sincecut = 0;
+    if (!(mean > 0.0)) return;
+    double sum = 0.0;
+    for (int32_t c = 0; c < n; ++c) sum += rate[c] = std::min(2.0 * mean, std::max(0.5 * mean, rate[c]));
+    double share[passchunks];
+    for (int32_t c = 0; c < n; ++c) share[c] = 0.5 * (w.cut[c + 1] - w.cut[c]) + 0.5 * rate[c] / sum;
+    for (int32_t c = 0; c < n; ++c) w.cut[c + 1] = w.cut[c] + share[c];
+    w.cut[n] = 1.0;
+}
+
 int32_t plan(void *ctx)
 {
     schurcwork &w = *static_cast<schurcwork *>(ctx);
@@ -356,6 +417,7 @@ int32_t plan(void *ctx)
             n = pass(w, {s.n1, s.n1 + s.n2}, {0, 0}, {0, 0});
         } else {
             w.ncands = w.nchunks;
+            if (w.nchunks == w.fullchunks && ++w.sincecut >= cutevery) recut(w);
             if (++w.z == s.n1 + s.n2) return 0;
             n = decide(w);
             if (n == 0 && w.end != schurcend::normal) return 0;
@@ -386,6 +448,10 @@ schurcend schurcfast(schurcstate &s, const schurcbuffers &b, corepath path)
     w.z = -1;
     w.nchunks = -1;
     w.ncands = 0;
+    w.fullchunks = std::min(passchunks, chunksamember * path.threads);
+    for (int32_t c = 0; c <= w.fullchunks; ++c) w.cut[c] = double(c) / w.fullchunks;
+    for (chunkpace &p : w.paces) p = {0.0, 0};
+    w.sincecut = 0;
     w.f = -1;
     w.fresh = -1;
     w.unit = false;
