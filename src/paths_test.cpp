@@ -63,3 +63,38 @@ TEST(Paths, EveryKernelAndThreadCountGivesTheScalarBits)
 }
 
 }  // namespace
+
+// Calls long and wide enough that a team re-cuts its shares to its
+// members' pace as it goes: the rows and columns may move between members
+// from one stretch of passes to the next, and the bits must not change.
+TEST(Paths, TeamsThatRecutTheirSharesGiveTheScalarBits)
+{
+    using t = reference::twist;
+    const reference::shape shapes[] = {
+        {"recut-300-300-pivot", 0, 300, 300, 0, 2, 2, 0, 0, 1, 901, 4, t::none, 0},
+        {"recut-600-500-pivot", 0, 600, 500, 0, 3, 4, 1, 2, 1, 902, 2, t::none, 0},
+        {"recut-0-900-pivot", 0, 0, 900, 0, 1, 1, 0, 0, 1, 903, 1, t::none, 0},
+        {"recut-700-60-nopivot", 0, 700, 60, 0, 2, 2, 0, 0, 0, 904, 1, t::none, 0},
+        {"recut-500-600-stop", 0, 500, 600, 0, 2, 2, 0, 0, 1, 905, 2, t::tinyrow, 450},
+    };
+    reference::savedenvironment saved;
+    for (const reference::shape &s : shapes) {
+        reference::entry e;
+        e.name = s.name;
+        e.mode = s.mode;
+        e.n1 = s.n1;
+        e.n2 = s.n2;
+        e.pivot = s.pivot;
+        reference::inputs(s, e.in);
+        reference::scalarpath().apply();
+        const reference::replayed want = reference::replay(mexFunction, e);
+        ASSERT_EQ(want.trouble, "") << e.name;
+        for (const char *threads : {"2", "3", "5"}) {
+            const reference::setting path{"auto", threads};
+            path.apply();
+            const reference::replayed got = reference::replay(mexFunction, e);
+            EXPECT_EQ(got.trouble, "") << e.name << " with " << path.describe();
+            EXPECT_EQ(reference::difference(want.got, got.got), "") << e.name << " with " << path.describe();
+        }
+    }
+}
