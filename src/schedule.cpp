@@ -35,8 +35,6 @@
 
 namespace {
 
-/* Shares: one per member, up to this many; further members only take over chunks of others. */
-const int maxshares = 64;
 const int groupsize = 4;
 const int maxgroups = maxshares / groupsize;
 
@@ -84,8 +82,6 @@ int32_t raise(counter &c, uint32_t pass, int32_t add, int32_t limit)
     }
 }
 
-/* The chunks of share s when a pass has n of them over `shares` shares. */
-int32_t sharestart(int32_t n, int s, int shares) { return int32_t(int64_t(n) * s / shares); }
 int32_t sharesize(int32_t n, int s, int shares) { return sharestart(n, s + 1, shares) - sharestart(n, s, shares); }
 
 /* The shares of group g that hold chunks, and the groups that do. */
@@ -263,7 +259,7 @@ void runschedule(const schedule &w, int threads)
     if (tw.watched) n = alone(w, n, timedalone, &tw.alonepace);
     if (n <= 0) return;
     tw.w = &w;
-    tw.shares = std::min(threads, maxshares);
+    tw.shares = teamshares(threads);
     tw.stretchpasses = -warmup;
     // The first pass, planned on the calling thread, is published before any member starts.
     tw.pass = 1;

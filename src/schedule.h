@@ -20,6 +20,16 @@
 /* The most chunks a pass may have. */
 const int32_t maxchunks = 4096;
 
+/*
+ * The shares of a team of `threads`: one a member, up to maxshares (further
+ * members only take over chunks of others).  Share s of a pass of n chunks
+ * holds chunks sharestart(n, s, shares) .. sharestart(n, s+1, shares)-1,
+ * and member t's own share is share t.
+ */
+const int maxshares = 64;
+inline int teamshares(int threads) { return threads < maxshares ? threads : maxshares; }
+inline int32_t sharestart(int32_t n, int s, int shares) { return int32_t(int64_t(n) * s / shares); }
+
 struct schedule {
     void *ctx;
     /* Chunk c of the pass under way. */

@@ -62,8 +62,8 @@ namespace {
  * every array they write, and small chunks spend their time handing those
  * lines back and forth (bench/neighbour_bench).
  */
-const int32_t passchunks = 256;
 const int32_t chunksamember = 2;
+const int32_t passchunks = chunksamember * maxshares;
 const int32_t chunkitems = 256;
 
 /* The items of a middle position: its centre column, and its row at about twice a column's cost (its carried entries). */
@@ -298,7 +298,7 @@ int32_t pass(schurcwork &w, range middle, range sides, range bottom)
     w.bottom = bottom;
     const cutpoint n = groupsizes(w);
     const int32_t items = n.mid + n.sides + n.bottom + (w.evaluatez ? 1 : 0);
-    const int32_t most = std::min(passchunks, chunksamember * w.threads);
+    const int32_t most = w.fullchunks;
     const int32_t wanted = std::max(w.threads, items / chunkitems);  // a chunk for every member at least
     w.nchunks = items <= 0 ? 0 : w.threads <= 1 ? 1 : std::max(1, std::min({most, wanted, items / 4}));
     return w.nchunks;
@@ -374,30 +374,45 @@ int32_t decide(schurcwork &w)
 /*
  * The members' CPUs do not all run at one speed, and other programs take
  * some of them for a while: so every cutevery passes the shares are cut
- * again, each chunk's in proportion to the pace (items a second) its
- * member kept since the last cut, held within half and twice the mean
- * pace, and half-way from the old share to that.  A member does the same
- * chunks from pass to pass as a rule (schedule.h), so its chunks' pace is
- * its own.
+ * again, each member's in proportion to the pace (items a second) it kept
+ * over its chunks since the last cut, held within a third and three times
+ * the mean pace, and half-way from the old share to that; a member's
+ * chunks split its share evenly.  A member does its own share's chunks
+ * from pass to pass as a rule (schedule.h), so their pace is its own.  It
+ * is taken over all of them, not chunk by chunk: the first positions of a
+ * member's share run two or three times slower than the rest, their cache
+ * lines coming from other CPUs, and a pace taken chunk by chunk would cut
+ * the first chunk ever shorter for it.
  */
 const int32_t cutevery = 64;
 
 void recut(schurcwork &w)
 {
-    const int32_t n = w.fullchunks;
-    double rate[passchunks], mean = 0.0;
-    for (int32_t c = 0; c < n; ++c) {
-        rate[c] = w.paces[c].seconds > 0.0 ? double(w.paces[c].items) / w.paces[c].seconds : 0.0;
-        mean += rate[c] / n;
-        w.paces[c] = {0.0, 0};
+    const int32_t n = w.fullchunks, shares = teamshares(w.threads);
+    double rate[maxshares], mean = 0.0;
+    for (int m = 0; m < shares; ++m) {
+        chunkpace p = {0.0, 0};
+        for (int32_t c = sharestart(n, m, shares); c < sharestart(n, m + 1, shares); ++c) {
+            p.seconds += w.paces[c].seconds;
+            p.items += w.paces[c].items;
+            w.paces[c] = {0.0, 0};
+        }
+        rate[m] = p.seconds > 0.0 ? double(p.items) / p.seconds : 0.0;
+        mean += rate[m] / shares;
     }
     w.sincecut = 0;
     if (!(mean > 0.0)) return;
     double sum = 0.0;
-    for (int32_t c = 0; c < n; ++c) sum += rate[c] = std::min(2.0 * mean, std::max(0.5 * mean, rate[c]));
-    double share[passchunks];
-    for (int32_t c = 0; c < n; ++c) share[c] = 0.5 * (w.cut[c + 1] - w.cut[c]) + 0.5 * rate[c] / sum;
-    for (int32_t c = 0; c < n; ++c) w.cut[c + 1] = w.cut[c] + share[c];
+    for (int m = 0; m < shares; ++m) sum += rate[m] = std::min(3.0 * mean, std::max(mean / 3.0, rate[m]));
+    double share[maxshares];
+    for (int m = 0; m < shares; ++m) {
+        const int32_t first = sharestart(n, m, shares), last = sharestart(n, m + 1, shares);
+        share[m] = 0.5 * (w.cut[last] - w.cut[first]) + 0.5 * rate[m] / sum;
+    }
+    for (int m = 0; m < shares; ++m) {
+        const int32_t first = sharestart(n, m, shares), last = sharestart(n, m + 1, shares);
+        for (int32_t c = first; c < last; ++c) w.cut[c + 1] = w.cut[first] + share[m] * (c + 1 - first) / (last - first);
+    }
     w.cut[n] = 1.0;
 }
 
@@ -448,7 +463,7 @@ schurcend schurcfast(schurcstate &s, const schurcbuffers &b, corepath path)
     w.z = -1;
     w.nchunks = -1;
     w.ncands = 0;
-    w.fullchunks = std::min(passchunks, chunksamember * path.threads);
+    w.fullchunks = chunksamember * teamshares(path.threads);
     for (int32_t c = 0; c <= w.fullchunks; ++c) w.cut[c] = double(c) / w.fullchunks;
     for (chunkpace &p : w.paces) p = {0.0, 0};
     w.sincecut = 0;
