@@ -59,6 +59,7 @@ struct teamwork {
     double alonepace = 0.0;  // work per second
     double since = 0.0, lastwork = 0.0, stretchwork = 0.0, stretchstart = 0.0;
     int32_t stretchpasses = 0;
+    bool lostlast = false;  // the last stretch went slower than alone
 };
 
 uint64_t password(uint32_t pass, int32_t n) { return uint64_t(pass) << 32 | uint32_t(n); }
@@ -107,7 +108,10 @@ double seconds()
 /*
  * Stretches over which a team's pace is taken: enough passes and enough
  * time that one slow pass or a clock's grain does not decide; the first
- * passes after the team starts (its members waking) are left out.
+ * passes after the team starts (its members waking) are left out.  One
+ * slow stretch does not end the team, two in a row do: a member that
+ * wakes late, or a burst of another program, slows one stretch of a team
+ * that pays over the call.
  */
 const int32_t stretchleast = 256;
 const double stretchtime = 2e-3;
@@ -129,7 +133,9 @@ bool teampays(teamwork &tw)
     tw.stretchpasses = 0;
     tw.stretchwork = 0.0;
     tw.stretchstart = now;
-    return pace > tw.alonepace;
+    const bool lost = !(pace > tw.alonepace), ends = lost && tw.lostlast;
+    tw.lostlast = lost;
+    return !ends;
 }
 
 /* The serial part: plan the next pass and publish it (or the end, or the team's end). */

@@ -49,11 +49,11 @@ struct schedule {
  * member has let go of the work.
  *
  * A watched schedule first runs some passes on the calling thread alone,
- * timing its work, and then watches the team: when a stretch of passes
- * goes slower on the team than it went alone (other programs keep the
- * CPUs busy, or the passes hold too little work), the team ends and the
- * calling thread does the rest alone.  So a team never costs much more
- * than one thread, at most a stretch of passes.
+ * timing its work, and then watches the team: when two stretches of
+ * passes in a row go slower on the team than they went alone (other
+ * programs keep the CPUs busy, or the passes hold too little work), the
+ * team ends and the calling thread does the rest alone.  So a team never
+ * costs much more than one thread, at most two stretches of passes.
  */
 void runschedule(const schedule &w, int threads);
 
