@@ -14,12 +14,22 @@
 // "adjacent" and "apart" is what the members cost one another through the
 // cache lines near their edges (the hardware's prefetching reaches past the
 // end of a slice), and the gap between "apart" and one thread is what
-// running at once costs each CPU.  Run by hand:
+// running at once costs each CPU.
+//
+// A second table has the members, each on arrays of its own, meet after
+// every step at a spinning barrier, as a team's members meet once a pass:
+// per step, the wall time against the mean of the members' own kernel
+// time.  What is lost is the members' spread within a step (the last to
+// arrive sets the pace) and the meeting itself, so T times the one-thread
+// step over the wall step bounds what any schedule with a meeting a step
+// can make of these CPUs.  Run by hand:
 //
 //   build/bench/neighbour_bench [--members=T] [--slices=256,2048] [--gap=128] [--r=2] [--seconds=0.3]
+//                               [--steps=2000]
 //
 // Figures: ns per position per member (column and row pass together),
-// lowest, median and highest over the members.  Nothing is checked.
+// lowest, median and highest over the members; then µs per step.  Nothing
+// is checked.
 #include "kernels.h"
 #include "team.h"
 
@@ -63,30 +73,99 @@ struct arrays {
 
 carray halves(std::vector<double> &v) { return {v.data(), v.data() + v.size() / 2}; }
 
+double since(clk::time_point t0) { return std::chrono::duration<double>(clk::now() - t0).count(); }
+
+/* A member's step on arrays a: the column pass and the middle-row pass over some of its positions. */
+class step {
+    generators g;
+    double gz[8] = {0.3, 0.3, 0.3, 0.3, 0.4, 0.4, 0.4, 0.4}, bz[8] = {1e-9, 1e-9, 1e-9, 1e-9, 1e-9, 1e-9, 1e-9, 1e-9};
+    columnpass cols;
+    rowpass rows;
+    candidate best = nocandidate();
+
+public:
+    explicit step(arrays &a) : g(a.gens())
+    {
+        const carray gzc = {gz, gz + 4}, bzc = {bz, bz + 4};
+        cols = {&g, 0, gzc, bzc, {1.0, 0.0}, 1.0, halves(a.prow), 0};
+        rows = {&g, 0, 0, gzc, {1.0, 0.0}, 1.0, halves(a.pcol), halves(a.prow), halves(a.diag), halves(a.out),
+                a.outcol.data(), halves(a.lprev), halves(a.lcur), halves(a.right), bzc, true, true};
+    }
+    step(const step &) = delete;
+    void operator()(const kernelset &k, int32_t lo, int32_t hi)
+    {
+        k.columns(cols, lo, hi, false);
+        k.rows(rows, lo, hi, true, true, true, best);
+    }
+};
+
 /* One member's step over positions lo..hi-1 of a, again and again for some seconds: ns per position. */
 double sweep(const kernelset &k, arrays &a, int32_t lo, int32_t hi, double seconds)
 {
-    const generators g = a.gens();
-    double gz[8] = {0.3, 0.3, 0.3, 0.3, 0.4, 0.4, 0.4, 0.4}, bz[8] = {1e-9, 1e-9, 1e-9, 1e-9, 1e-9, 1e-9, 1e-9, 1e-9};
-    const carray gzc = {gz, gz + 4}, bzc = {bz, bz + 4};
-    const columnpass cols = {&g, 0, gzc, bzc, {1.0, 0.0}, 1.0, halves(a.prow), 0};
-    const rowpass rows = {&g, 0, 0, gzc, {1.0, 0.0}, 1.0, halves(a.pcol), halves(a.prow), halves(a.diag),
-                          halves(a.out), a.outcol.data(), halves(a.lprev), halves(a.lcur), halves(a.right), bzc,
-                          true, true};
-    candidate best = nocandidate();
+    step once(a);
     double busy = 0.0;
     int64_t done = 0;
     const clk::time_point until = clk::now() + std::chrono::duration_cast<clk::duration>(std::chrono::duration<double>(seconds));
     while (clk::now() < until) {
         const clk::time_point t0 = clk::now();
-        for (int rep = 0; rep < 16; ++rep) {
-            k.columns(cols, lo, hi, false);
-            k.rows(rows, lo, hi, true, true, true, best);
-        }
-        busy += std::chrono::duration<double>(clk::now() - t0).count();
+        for (int rep = 0; rep < 16; ++rep) once(k, lo, hi);
+        busy += since(t0);
         done += 16;
     }
     return busy / double(done) / double(hi - lo) * 1e9;
+}
+
+/* A spinning barrier for T members, used again and again. */
+class barrier {
+    const int T;
+    std::atomic<int> arrived{0}, round{0};
+
+public:
+    explicit barrier(int T) : T(T) {}
+    void meet()
+    {
+        const int now = round.load(std::memory_order_acquire);
+        if (arrived.fetch_add(1, std::memory_order_acq_rel) == T - 1) {
+            arrived.store(0, std::memory_order_relaxed);
+            round.store(now + 1, std::memory_order_release);
+        } else {
+            while (round.load(std::memory_order_acquire) == now) spinpause();
+        }
+    }
+};
+
+/* T members on arrays of their own, meeting after each of `steps` steps: seconds per step, wall and mean member work. */
+struct meeting {
+    double wall, work;
+};
+
+meeting meet(const kernelset &k, int T, int32_t slice, int32_t r, int steps)
+{
+    barrier b(T);
+    std::vector<double> work(T);
+    double wall = 0.0;
+    auto member = [&](int t) {
+        arrays own(64 + slice, r);
+        step once(own);
+        b.meet();  // every member's arrays made
+        const clk::time_point start = clk::now();
+        double busy = 0.0;
+        for (int i = 0; i < steps; ++i) {
+            const clk::time_point t0 = clk::now();
+            once(k, 64, 64 + slice);
+            busy += since(t0);
+            b.meet();
+        }
+        work[t] = busy / steps;
+        if (t == 0) wall = since(start) / steps;
+    };
+    std::vector<std::thread> others;
+    for (int t = 1; t < T; ++t) others.emplace_back(member, t);
+    member(0);
+    for (std::thread &m : others) m.join();
+    double mean = 0.0;
+    for (double w : work) mean += w / T;
+    return {wall, mean};
 }
 
 enum class layout { adjacent, apart, separate };
@@ -147,6 +226,19 @@ int main(int argc, char **argv)
             std::printf("| %6.2f %6.2f %6.2f   ", ns.front(), ns[ns.size() / 2], ns.back());
         }
         std::printf("\n");
+        while (*p && *p != ',') ++p;
+        if (*p == ',') ++p;
+    }
+
+    const int steps = std::max(1, std::atoi(option(argc, argv, "--steps", "2000").c_str()));
+    std::printf("\nmembers on arrays of their own, meeting after every step; us per step\n\n");
+    std::printf("%8s %8s | %10s | %10s %12s %10s | %s\n", "slice", "members", "one thread", "wall", "member work",
+                "work/wall", "T x one thread / wall");
+    for (const char *p = slices.c_str(); *p;) {
+        const int32_t slice = std::max(8, std::atoi(p));
+        const meeting one = meet(k, 1, slice, r, steps), team = meet(k, T, slice, r, steps);
+        std::printf("%8d %8d | %10.2f | %10.2f %12.2f %10.2f | %.2f\n", slice, T, one.wall * 1e6, team.wall * 1e6,
+                    team.work * 1e6, team.work / team.wall, T * one.wall / team.wall);
         while (*p && *p != ',') ++p;
         if (*p == ',') ++p;
     }
