@@ -379,10 +379,11 @@ int32_t decide(schurcwork &w)
  * the mean pace, and half-way from the old share to that; a member's
  * chunks split its share evenly.  A member does its own share's chunks
  * from pass to pass as a rule (schedule.h), so their pace is its own.  It
- * is taken over all of them, not chunk by chunk: the first positions of a
- * member's share run two or three times slower than the rest, their cache
- * lines coming from other CPUs, and a pace taken chunk by chunk would cut
- * the first chunk ever shorter for it.
+ * is taken over all of them, not chunk by chunk: the first hundred or so
+ * positions of a member's share run three to five times slower than the
+ * rest (their cache lines are not in the member's cache when the pass
+ * begins), and a pace taken chunk by chunk would cut the first chunk ever
+ * shorter for it.
  */
 const int32_t cutevery = 64;
 
