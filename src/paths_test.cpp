@@ -79,13 +79,7 @@ TEST(Paths, TeamsThatRecutTheirSharesGiveTheScalarBits)
     };
     reference::savedenvironment saved;
     for (const reference::shape &s : shapes) {
-        reference::entry e;
-        e.name = s.name;
-        e.mode = s.mode;
-        e.n1 = s.n1;
-        e.n2 = s.n2;
-        e.pivot = s.pivot;
-        reference::inputs(s, e.in);
+        const reference::entry e = reference::callof(s);
         reference::scalarpath().apply();
         const reference::replayed want = reference::replay(mexFunction, e);
         ASSERT_EQ(want.trouble, "") << e.name;

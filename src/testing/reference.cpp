@@ -232,6 +232,19 @@ const std::vector<shape> &table()
     return cases;
 }
 
+entry callof(const shape &s)
+{
+    entry e;
+    e.name = s.name;
+    e.mode = s.mode;
+    e.n1 = s.n1;
+    e.n2 = s.n2;
+    e.pivot = s.pivot;
+    e.n3 = s.n3;
+    inputs(s, e.in);
+    return e;
+}
+
 entry randomentry(uint64_t seed)
 {
     stream s{seed * 0x2545f4914f6cdd1dULL + 1};

@@ -95,6 +95,9 @@ const std::vector<shape> &table();
 /* The inputs x, y, G, B of a case, from its seed alone. */
 void inputs(const shape &s, block in[4]);
 
+/* The call of a case: its name, mode, sizes, pivot switch and inputs; no results yet. */
+entry callof(const shape &s);
+
 /*
  * A random case for comparing paths, drawn from seed alone: either mode,
  * sizes around multiples of 2, 4 and 8 and of the thread counts, r = 0..8,

@@ -58,14 +58,7 @@ int main(int argc, char **argv)
         reference::scalarpath().apply();
         std::vector<reference::entry> entries;
         for (const reference::shape &s : reference::table()) {
-            reference::entry e;
-            e.name = s.name;
-            e.mode = s.mode;
-            e.n1 = s.n1;
-            e.n2 = s.n2;
-            e.pivot = s.pivot;
-            e.n3 = s.n3;
-            reference::inputs(s, e.in);
+            reference::entry e = reference::callof(s);
             std::vector<mexhost::array> in = reference::callinputs(e);
             std::vector<const mxArray *> p;
             for (const mexhost::array &a : in) p.push_back(a.get());
