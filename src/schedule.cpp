@@ -100,10 +100,6 @@ int busygroups(int32_t n, int shares)
     return k;
 }
 
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 /*
  * Stretches over which a team's pace is taken: enough passes and enough
@@ -252,6 +248,11 @@ int32_t alone(const schedule &w, int32_t n, int32_t passes, double *pace)
 const int32_t timedalone = 64;
 
 }  // namespace
+
+double seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void runschedule(const schedule &w, int threads)
 {

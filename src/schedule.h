@@ -57,6 +57,9 @@ struct schedule {
  */
 void runschedule(const schedule &w, int threads);
 
+/* A steady clock in seconds, by which the schedule and its work time themselves. */
+double seconds();
+
 /* Chunk c of n over positions lo..hi-1: whole vectors of `align` positions from lo, the rest in the last. */
 struct range {
     int32_t lo, hi;

@@ -50,7 +50,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 
 namespace {
 
@@ -74,8 +73,6 @@ struct alignas(64) chunkpace {
     double seconds;
     int64_t items;
 };
-
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct schurcwork {
     schurcstate *s;
@@ -253,7 +250,7 @@ void stepchunk(schurcwork &w, int32_t c)
 {
     schurcstate &s = *w.s;
     const int32_t z = w.z;
-    const double start = w.threads > 1 ? now() : 0.0;
+    const double start = w.threads > 1 ? seconds() : 0.0;
     range mid, sides, bottom;
     partsof(w, c, mid, sides, bottom);
     bool zero = false;
@@ -275,7 +272,7 @@ void stepchunk(schurcwork &w, int32_t c)
     w.cands[c] = best;
     if (zero) w.zero.store(true, std::memory_order_relaxed);
     if (w.threads > 1) {
-        w.paces[c].seconds += now() - start;
+        w.paces[c].seconds += seconds() - start;
         w.paces[c].items += itemsof({mid.hi - mid.lo, sides.hi - sides.lo, bottom.hi - bottom.lo});
     }
 }

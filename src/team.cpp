@@ -245,36 +245,6 @@ void grow(int want, uint32_t seen)
     the.nthreads.store(n, std::memory_order_relaxed);
 }
 
-/* runteam: the team from the pool when it is free and has threads to give, else the calling thread alone. */
-int launch(int threads, void (*body)(void *, int, int), void *ctx)
-{
-    threads = std::min(threads, maxmembers);
-    if (threads > 1 && !the.busy.exchange(true, std::memory_order_acquire)) {
-        const uint32_t g = the.go.value.load(std::memory_order_relaxed) + 1;
-        grow(threads - 1, g - 1);
-        const int T = std::min(threads, the.nthreads.load(std::memory_order_relaxed) + 1);
-        if (T > 1) {
-            the.body = body;
-            the.ctx = ctx;
-            std::fegetenv(&the.env);
-            the.pending.store(T - 1, std::memory_order_relaxed);
-            the.towake.store(T - 1, std::memory_order_relaxed);
-            the.slots.store(slotword(g, T, 1), std::memory_order_release);
-            publishto(the.go, g, 0);
-            wakesome();
-            body(ctx, 0, T);
-            if (!stayawake([g] { return the.done.value.load(std::memory_order_acquire) == g; })) {
-                uint32_t d = the.done.value.load(std::memory_order_acquire);
-                while (d != g) d = awaitchange(the.done, d);
-            }
-            the.busy.store(false, std::memory_order_release);
-            return T;
-        }
-        the.busy.store(false, std::memory_order_release);
-    }
-    body(ctx, 0, 1);
-    return 1;
-}
 
 /* The CPUs online in the machine, read once: the count idlecpus starts from. */
 int onlinecpus()
@@ -452,7 +422,33 @@ void publishto(teamsignal &s, uint32_t v, int wake)
 
 void publish(teamsignal &s, uint32_t v) { publishto(s, v, INT_MAX); }
 
+/* The team from the pool when it is free and has threads to give, else the calling thread alone. */
 int runteam(int threads, void (*body)(void *ctx, int t, int T), void *ctx)
 {
-    return launch(threads, body, ctx);
+    threads = std::min(threads, maxmembers);
+    if (threads > 1 && !the.busy.exchange(true, std::memory_order_acquire)) {
+        const uint32_t g = the.go.value.load(std::memory_order_relaxed) + 1;
+        grow(threads - 1, g - 1);
+        const int T = std::min(threads, the.nthreads.load(std::memory_order_relaxed) + 1);
+        if (T > 1) {
+            the.body = body;
+            the.ctx = ctx;
+            std::fegetenv(&the.env);
+            the.pending.store(T - 1, std::memory_order_relaxed);
+            the.towake.store(T - 1, std::memory_order_relaxed);
+            the.slots.store(slotword(g, T, 1), std::memory_order_release);
+            publishto(the.go, g, 0);
+            wakesome();
+            body(ctx, 0, T);
+            if (!stayawake([g] { return the.done.value.load(std::memory_order_acquire) == g; })) {
+                uint32_t d = the.done.value.load(std::memory_order_acquire);
+                while (d != g) d = awaitchange(the.done, d);
+            }
+            the.busy.store(false, std::memory_order_release);
+            return T;
+        }
+        the.busy.store(false, std::memory_order_release);
+    }
+    body(ctx, 0, 1);
+    return 1;
 }
