@@ -100,7 +100,6 @@ int busygroups(int32_t n, int shares)
     return k;
 }
 
-
 /*
  * Stretches over which a team's pace is taken: enough passes and enough
  * time that one slow pass or a clock's grain does not decide; the first

@@ -377,10 +377,9 @@ int32_t decide(schurcwork &w)
  * chunks split its share evenly.  A member does its own share's chunks
  * from pass to pass as a rule (schedule.h), so their pace is its own.  It
  * is taken over all of them, not chunk by chunk: the first hundred or so
- * positions of a member's share run three to five times slower than the
- * rest (their cache lines are not in the member's cache when the pass
- * begins), and a pace taken chunk by chunk would cut the first chunk ever
- * shorter for it.
+ * positions of a member's share, where another member's share ends just
+ * before them, run three to five times slower than the rest, and a pace
+ * taken chunk by chunk would cut the first chunk ever shorter for it.
  */
 const int32_t cutevery = 64;
 

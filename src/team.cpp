@@ -245,7 +245,6 @@ void grow(int want, uint32_t seen)
     the.nthreads.store(n, std::memory_order_relaxed);
 }
 
-
 /* The CPUs online in the machine, read once: the count idlecpus starts from. */
 int onlinecpus()
 {
