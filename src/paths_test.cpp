@@ -62,8 +62,6 @@ TEST(Paths, EveryKernelAndThreadCountGivesTheScalarBits)
                 seen.stops, seen.interchanged, seen.nonfinite, seen.errors);
 }
 
-}  // namespace
-
 // Calls long and wide enough that a team re-cuts its shares to its
 // members' pace as it goes: the rows and columns may move between members
 // from one stretch of passes to the next, and the bits must not change.
@@ -92,3 +90,5 @@ TEST(Paths, TeamsThatRecutTheirSharesGiveTheScalarBits)
         }
     }
 }
+
+}  // namespace
