@@ -1,11 +1,11 @@
 function file = build_selvane (outdir)
 %BUILD_SELVANE Build the selvane MEX-file from the MATLAB or Octave prompt.
 %   build_selvane builds the MEX-file from the sources in the folder src/
-%   beside this file and puts it there, next to the help text selvane.m:
-%   selvane.mexa64 (or the suffix of your platform) in MATLAB, selvane.mex
-%   in GNU Octave.  Then
+%   beside this file and puts it into the folder inst/ there, next to the
+%   help text selvane.m and the solvers: selvane.mexa64 (or the suffix of
+%   your platform) in MATLAB, selvane.mex in GNU Octave.  Then
 %
-%       addpath /path/to/selvane/src
+%       addpath /path/to/selvane/inst
 %       help selvane
 %
 %   build_selvane(outdir) puts the MEX-file into the folder outdir instead,
@@ -15,8 +15,9 @@ function file = build_selvane (outdir)
 %   it, selvane_solve.m and selvane_toeplitz.m.  file = build_selvane(...) returns the
 %   path of the MEX-file.
 %
-%   The module's sources are every src/*.cpp that is not a unit test
-%   (*_test.cpp).  The results are specified operation by operation and are
+%   The module's sources are the gateway (src/gateway) and every .cpp of
+%   the folders of its layers (src/routines, src/steps, src/kernels,
+%   src/sharing), which include one another's headers from src/.  The results are specified operation by operation and are
 %   the same bits on every build, so the floating-point flags are fixed:
 %   -ffp-contract=off (no fused multiply-add) and -fno-fast-math, with no
 %   instruction-set flags; -pthread for the threads of the elimination and
@@ -29,26 +30,29 @@ function file = build_selvane (outdir)
 %
 %   See also MEX, MKOCTFILE.
 
-  srcdir = fullfile (fileparts (mfilename ('fullpath')), 'src');
+  root = fileparts (mfilename ('fullpath'));
+  srcdir = fullfile (root, 'src');
+  instdir = fullfile (root, 'inst');
   if (nargin < 1 || isempty (outdir))
-    outdir = srcdir;
+    outdir = instdir;
   end
   if (~exist (outdir, 'dir'))
     mkdir (outdir);
   end
 
-  listing = dir (fullfile (srcdir, '*.cpp'));
-  names = {listing.name};
-  names = names(cellfun (@isempty, regexp (names, '_test\.cpp$', 'once')));
-  sources = cellfun (@(n) fullfile (srcdir, n), names, 'UniformOutput', false);
+  sources = {fullfile(srcdir, 'gateway', 'selvane.cpp'), fullfile(srcdir, 'gateway', 'mexversion.cpp')};
+  for room = {'routines', 'steps', 'kernels', 'sharing'}
+    listing = dir (fullfile (srcdir, room{1}, '*.cpp'));
+    sources = [sources, cellfun(@(n) fullfile (srcdir, room{1}, n), {listing.name}, 'UniformOutput', false)];
+  end
 
   % The floating-point flags, the same for both hosts.
-  flags = {'-std=c++17', '-ffp-contract=off', '-fno-fast-math', '-pthread'};
+  flags = {'-std=c++17', '-ffp-contract=off', '-fno-fast-math', '-pthread', ['-I' srcdir]};
 
   if (exist ('OCTAVE_VERSION', 'builtin'))
     file = fullfile (outdir, 'selvane.mex');
     args = [{'--mex'}, flags, {'-DSELVANE_OCTAVE', ...
-            ['-Wl,--version-script=' fullfile(srcdir, 'selvane.map')], '-o', file}, sources];
+            ['-Wl,--version-script=' fullfile(srcdir, 'gateway', 'selvane.map')], '-o', file}, sources];
     [output, status] = mkoctfile (args{:});
     if (status ~= 0)
       error ('build_selvane: mkoctfile failed:\n%s', output);
@@ -64,7 +68,7 @@ function file = build_selvane (outdir)
 
   % The help text, and the solvers written over the module, go with it.
   for mfile = {'selvane.m', 'selvane_solve.m', 'selvane_toeplitz.m'}
-    f = fullfile (srcdir, mfile{1});
+    f = fullfile (instdir, mfile{1});
     if (~strcmp (fullfile (outdir, mfile{1}), f))
       copyfile (f, outdir);
     end

@@ -30,8 +30,8 @@
 // Figures: ns per position per member (column and row pass together),
 // lowest, median and highest over the members; then µs per step.  Nothing
 // is checked.
-#include "kernels.h"
-#include "team.h"
+#include "kernels/kernels.h"
+#include "sharing/team.h"
 
 #include <algorithm>
 #include <atomic>

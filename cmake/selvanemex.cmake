@@ -10,6 +10,7 @@
 function(selvane_add_mexfile target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SUFFIX" "LIBRARIES")
   add_library(${target} MODULE ${SELVANE_SOURCES})
+  target_include_directories(${target} PRIVATE ${SELVANE_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME selvane PREFIX "" SUFFIX ${arg_SUFFIX}
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
     LINK_DEPENDS ${SELVANE_MAP})

@@ -13,7 +13,7 @@
  *
  *   - the call left no array behind, and no scratch block unless a refusal
  *     ended it (the routines give theirs back before Null denominator), and
- *     held no more scratch at once than the bound of testing/scratch.h;
+ *     held no more scratch at once than the bound of support/scratch.h;
  *   - every error carries its identifier (selvane:nullDenominator with
  *     "Null denominator", one of the refusals' otherwise);
  *   - every input is unchanged, bit for bit;
@@ -32,7 +32,7 @@
  */
 #include "callcode.h"
 #include "mexhost.h"
-#include "testing/scratch.h"
+#include "support/scratch.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -14,15 +14,15 @@
  * Each call's message and outputs go to the results file, every double as
  * the hex of its bits, so that the results of two builds of the module (the
  * 32-bit and the 64-bit one) can be compared bit for bit.  With a reference
- * file (src/testing/reference.txt) every call in it is replayed under every
+ * file (tests/support/reference.txt) every call in it is replayed under every
  * kernel and thread count and must return the file's bits; random calls of
  * both modes must return the same bits on every kernel and thread count as
  * on the scalar kernel with one thread.  The program
  * exits non-zero when any check fails.
  */
 #include "mexhost.h"
-#include "testing/reference.h"
-#include "testing/scratch.h"
+#include "support/reference.h"
+#include "support/scratch.h"
 
 #include <dlfcn.h>
 

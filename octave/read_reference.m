@@ -1,5 +1,5 @@
 function cases = read_reference (file)
-  % Reads the reference results (src/testing/reference.txt): a struct array
+  % Reads the reference results (tests/support/reference.txt): a struct array
   % with, per case, name, the call's args (mode, n1, n2, x, y, G, B, pivot,
   % n3), inbits and out (x, y, G, B before and after the call, each as
   % {bits of the real parts, bits of the imaginary parts, size}), error (''

@@ -1,11 +1,11 @@
 function test_reference ()
   % The reference results through Octave's own MEX interface: every call of
-  % src/testing/reference.txt, under every SELVANE_KERNEL and
+  % tests/support/reference.txt, under every SELVANE_KERNEL and
   % SELVANE_NUM_THREADS (set with setenv between calls), must return the
   % file's message and identifier or the file's bits in every element of
   % every output.
   here = fileparts (mfilename ('fullpath'));
-  cases = read_reference (fullfile (here, '..', 'src', 'testing', 'reference.txt'));
+  cases = read_reference (fullfile (here, '..', 'tests', 'support', 'reference.txt'));
   expect (numel (cases) > 0, 'the reference file holds no cases');
   run_over_paths ('reference', {'', 'scalar', 'sse2', 'avx2', 'auto', 'unknown-kernel'}, ...
                   {'', '1', '2', '3', '7'}, @() replay_all (cases));

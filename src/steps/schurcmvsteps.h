@@ -1,0 +1,41 @@
+/*
+ * schurcmvsteps.h -- mode 1: the Schur complement of a leading -I block.
+ *
+ * The matrix has rows 0..n1+n2-1 and columns 0..n1+n3-1; its leading n1 x n1
+ * block is -I and is never evaluated.  Step i eliminates the pivot -1 at
+ * (i,i).  The other entries of its row and column inside the block are zero,
+ * so only the trailing rows k and columns l change, by C(k,i)*C(i,l).  On the
+ * generators that is
+ *
+ *     G(k,:) += C(k,i) * G(i,:)          k = n1..n1+n2-1
+ *     B(l,:) += conj(C(i,l)) * B(i,:)    l = n1..n1+n3-1
+ *
+ * with both entries taken from the generators as step i-1 left them.  After
+ * n1 steps rows n1.. of G and B, with nodes x_{n1..} and y_{n1..}, generate
+ * C22 + C21*C12.  Rows 0..n1-1 are never written; only the first r columns
+ * of B take part.
+ *
+ * Row k of G meets only rows i < n1 of G and B, which never change, so every
+ * row goes through its n1 steps on its own, and likewise every column.
+ */
+#ifndef SELVANE_SCHURCMVSTEPS_H
+#define SELVANE_SCHURCMVSTEPS_H
+
+#include "steps/generators.h"
+
+#include <cstdint>
+
+struct mvproblem {
+    generators c;
+    int32_t n1, n2, n3;
+};
+
+/*
+ * The reference: the n1 steps on the calling thread, one row or column at a
+ * time, with the pivot column in col and the pivot row in row (indexed by
+ * matrix row and column).  True when an entry met equal nodes: the steps
+ * end after the one where that happened.
+ */
+bool schurcmvref(const mvproblem &mv, carray col, carray row);
+
+#endif

@@ -1,0 +1,94 @@
+// Every kernel and thread count against the scalar kernel on one thread, bit
+// for bit, on many random calls of both modes that take the hard paths:
+// interchanges, stops, Null denominator at varied places, NaN and Inf.
+#include "support/reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// What the sweep took in: so that a change of the case generator cannot
+// quietly drop a path.
+struct tally {
+    int errors = 0, stops = 0, interchanged = 0, nonfinite = 0, normal = 0;
+
+    void add(const reference::entry &e)
+    {
+        if (!e.error.empty()) {
+            ++errors;
+            return;
+        }
+        ++normal;
+        stops += e.flag == 1.0;
+        interchanged += e.mode == 0 && e.in[0].v != e.out[0].v;
+        bool finite = true;
+        for (const reference::block &b : e.out)
+            for (const reference::cplx &v : b.v) finite = finite && std::isfinite(v.real()) && std::isfinite(v.imag());
+        nonfinite += !finite;
+    }
+};
+
+TEST(Paths, EveryKernelAndThreadCountGivesTheScalarBits)
+{
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const threads[] = {"1", "2", "3", "7"};
+    reference::savedenvironment saved;
+    tally seen;
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        const reference::entry e = reference::randomentry(seed);
+        reference::scalarpath().apply();
+        const reference::replayed want = reference::replay(mexFunction, e);
+        ASSERT_EQ(want.trouble, "") << e.name << " on the scalar path";
+        seen.add(want.got);
+        for (const char *k : kernels)
+            for (const char *t : threads) {
+                const reference::setting path{k, t};
+                path.apply();
+                const reference::replayed got = reference::replay(mexFunction, e);
+                const std::string where = e.name + " with " + path.describe();
+                EXPECT_EQ(got.trouble, "") << where;
+                EXPECT_EQ(reference::difference(want.got, got.got), "") << where;
+            }
+    }
+    EXPECT_GT(seen.errors, 10);
+    EXPECT_GT(seen.stops, 10);
+    EXPECT_GT(seen.interchanged, 50);
+    EXPECT_GT(seen.nonfinite, 10);
+    EXPECT_GT(seen.normal - seen.nonfinite, 100);
+    std::printf("%d normal returns (%d stops, %d with interchanges, %d with NaN or Inf), %d errors\n", seen.normal,
+                seen.stops, seen.interchanged, seen.nonfinite, seen.errors);
+}
+
+// Calls long and wide enough that a team re-cuts its shares to its
+// members' pace as it goes: the rows and columns may move between members
+// from one stretch of passes to the next, and the bits must not change.
+TEST(Paths, TeamsThatRecutTheirSharesGiveTheScalarBits)
+{
+    using t = reference::twist;
+    const reference::shape shapes[] = {
+        {"recut-300-300-pivot", 0, 300, 300, 0, 2, 2, 0, 0, 1, 901, 4, t::none, 0},
+        {"recut-600-500-pivot", 0, 600, 500, 0, 3, 4, 1, 2, 1, 902, 2, t::none, 0},
+        {"recut-0-900-pivot", 0, 0, 900, 0, 1, 1, 0, 0, 1, 903, 1, t::none, 0},
+        {"recut-700-60-nopivot", 0, 700, 60, 0, 2, 2, 0, 0, 0, 904, 1, t::none, 0},
+        {"recut-500-600-stop", 0, 500, 600, 0, 2, 2, 0, 0, 1, 905, 2, t::tinyrow, 450},
+    };
+    reference::savedenvironment saved;
+    for (const reference::shape &s : shapes) {
+        const reference::entry e = reference::callof(s);
+        reference::scalarpath().apply();
+        const reference::replayed want = reference::replay(mexFunction, e);
+        ASSERT_EQ(want.trouble, "") << e.name;
+        for (const char *threads : {"2", "3", "5"}) {
+            const reference::setting path{"auto", threads};
+            path.apply();
+            const reference::replayed got = reference::replay(mexFunction, e);
+            EXPECT_EQ(got.trouble, "") << e.name << " with " << path.describe();
+            EXPECT_EQ(reference::difference(want.got, got.got), "") << e.name << " with " << path.describe();
+        }
+    }
+}
+
+}  // namespace
