@@ -1,23 +1,26 @@
 function file = build_selvane (outdir)
 %BUILD_SELVANE Build the selvane MEX-file from the MATLAB or Octave prompt.
-%   build_selvane builds the MEX-file from the sources in the folder src/
-%   beside this file and puts it into the folder inst/ there, next to the
+%   build_selvane builds the MEX-files from the sources in the folder src/
+%   beside this file and puts them into the folder inst/ there, next to the
 %   help text selvane.m and the solvers: selvane.mexa64 (or the suffix of
-%   your platform) in MATLAB, selvane.mex in GNU Octave.  Then
+%   your platform) in MATLAB, selvane.mex in GNU Octave, and the solvers'
+%   engine cauchysolve in the folder private/ there, which only the
+%   solvers call.  Then
 %
 %       addpath /path/to/selvane/inst
 %       help selvane
 %
-%   build_selvane(outdir) puts the MEX-file into the folder outdir instead,
-%   with a copy of the help text beside it (MATLAB and Octave take the help
-%   of a MEX-file from a .m file of the same name in the same folder, and
-%   call the MEX-file in its place) and copies of the solvers written over
-%   it, selvane_solve.m and selvane_toeplitz.m.  file = build_selvane(...) returns the
-%   path of the MEX-file.
+%   build_selvane(outdir) puts the MEX-files into the folder outdir instead,
+%   with a copy of the help text beside them (MATLAB and Octave take the
+%   help of a MEX-file from a .m file of the same name in the same folder,
+%   and call the MEX-file in its place) and copies of the solvers written
+%   over them, selvane_solve.m and selvane_toeplitz.m.
+%   file = build_selvane(...) returns the path of the selvane MEX-file.
 %
-%   The module's sources are the gateway (src/gateway) and every .cpp of
-%   the folders of its layers (src/routines, src/steps, src/kernels,
-%   src/sharing), which include one another's headers from src/.  The results are specified operation by operation and are
+%   Each MEX-file is its gateway (src/gateway) and every .cpp of the
+%   folders of the module's layers (src/routines, src/steps, src/solver,
+%   src/kernels, src/sharing), which include one another's headers from
+%   src/.  The results are specified operation by operation and are
 %   the same bits on every build, so the floating-point flags are fixed:
 %   -ffp-contract=off (no fused multiply-add) and -fno-fast-math, with no
 %   instruction-set flags; -pthread for the threads of the elimination and
@@ -40,31 +43,19 @@ function file = build_selvane (outdir)
     mkdir (outdir);
   end
 
-  sources = {fullfile(srcdir, 'gateway', 'selvane.cpp'), fullfile(srcdir, 'gateway', 'mexversion.cpp')};
-  for room = {'routines', 'steps', 'kernels', 'sharing'}
+  core = {fullfile(srcdir, 'gateway', 'arguments.cpp'), fullfile(srcdir, 'gateway', 'mexversion.cpp')};
+  for room = {'routines', 'steps', 'solver', 'kernels', 'sharing'}
     listing = dir (fullfile (srcdir, room{1}, '*.cpp'));
-    sources = [sources, cellfun(@(n) fullfile (srcdir, room{1}, n), {listing.name}, 'UniformOutput', false)];
+    core = [core, cellfun(@(n) fullfile (srcdir, room{1}, n), {listing.name}, 'UniformOutput', false)];
   end
+  gateway = @(varargin) cellfun (@(n) fullfile (srcdir, 'gateway', n), varargin, 'UniformOutput', false);
 
-  % The floating-point flags, the same for both hosts.
-  flags = {'-std=c++17', '-ffp-contract=off', '-fno-fast-math', '-pthread', ['-I' srcdir]};
-
-  if (exist ('OCTAVE_VERSION', 'builtin'))
-    file = fullfile (outdir, 'selvane.mex');
-    args = [{'--mex'}, flags, {'-DSELVANE_OCTAVE', ...
-            ['-Wl,--version-script=' fullfile(srcdir, 'gateway', 'selvane.map')], '-o', file}, sources];
-    [output, status] = mkoctfile (args{:});
-    if (status ~= 0)
-      error ('build_selvane: mkoctfile failed:\n%s', output);
-    end
-  else
-    file = fullfile (outdir, ['selvane.' mexext]);
-    flagtext = sprintf (' %s', flags{:});
-    args = [{'-R2017b', '-compatibleArrayDims', '-DMX_COMPAT_32', ...
-             ['CXXFLAGS=$CXXFLAGS' flagtext], 'LDFLAGS=$LDFLAGS -pthread', ...
-             '-outdir', outdir, '-output', 'selvane'}, sources];
-    mex (args{:});
+  file = buildone (srcdir, outdir, 'selvane', [gateway('selvane.cpp'), core]);
+  privdir = fullfile (outdir, 'private');
+  if (~exist (privdir, 'dir'))
+    mkdir (privdir);
   end
+  buildone (srcdir, privdir, 'cauchysolve', [gateway('solve.cpp', 'solvemex.cpp'), core]);
 
   % The help text, and the solvers written over the module, go with it.
   for mfile = {'selvane.m', 'selvane_solve.m', 'selvane_toeplitz.m'}
@@ -74,4 +65,26 @@ function file = build_selvane (outdir)
     end
   end
   fprintf ('built %s\n', file);
+end
+
+function file = buildone (srcdir, outdir, name, sources)
+  % One MEX-file, name, from the given sources, into outdir.
+  % The floating-point flags, the same for both hosts.
+  flags = {'-std=c++17', '-ffp-contract=off', '-fno-fast-math', '-pthread', ['-I' srcdir]};
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    file = fullfile (outdir, [name '.mex']);
+    args = [{'--mex'}, flags, {'-DSELVANE_OCTAVE', ...
+            ['-Wl,--version-script=' fullfile(srcdir, 'gateway', 'selvane.map')], '-o', file}, sources];
+    [output, status] = mkoctfile (args{:});
+    if (status ~= 0)
+      error ('build_selvane: mkoctfile failed on %s:\n%s', name, output);
+    end
+  else
+    file = fullfile (outdir, [name '.' mexext]);
+    flagtext = sprintf (' %s', flags{:});
+    args = [{'-R2017b', '-compatibleArrayDims', '-DMX_COMPAT_32', ...
+             ['CXXFLAGS=$CXXFLAGS' flagtext], 'LDFLAGS=$LDFLAGS -pthread', ...
+             '-outdir', outdir, '-output', name}, sources];
+    mex (args{:});
+  end
 end

@@ -1,5 +1,5 @@
 function z = selvane_solve (x, y, G, B, b)
-%SELVANE_SOLVE Solve a Cauchy-like system C*z = b with one call of selvane.
+%SELVANE_SOLVE Solve a Cauchy-like system C*z = b without forming C.
 %   z = selvane_solve(x, y, G, B, b)
 %
 %   C is the n-by-n Cauchy-like matrix of nodes x, y (n entries each) and
@@ -10,56 +10,52 @@ function z = selvane_solve (x, y, G, B, b)
 %   It is never formed.  b is n-by-k (k right-hand sides); z is n-by-k.
 %   z is real when x, y, G, B and b are all real, complex otherwise.
 %
-%   Method.  One call of selvane in mode 0 with n1 = k, n2 = n eliminates
-%   a working matrix of k+2n rows and 2k+n columns, with row interchanges
-%   (partial pivoting on the columns of C), in O(n^2 (r+k)) time and O(n)
-%   extra storage.  Its blocks are
+%   Method.  Gaussian elimination with partial pivoting on the generators
+%   (a generalised Schur algorithm), bordered so that it yields z itself:
+%   the working matrix
 %
-%               left   centre        right
-%       top     I      a.' (row 1)   0
-%       middle  p      C + p*a.'     b
-%       bottom  0      I             0
+%       [ C   b ]      rows: those of C (nodes x), then those of -I (nodes y)
+%       [ -I  0 ]      columns: those of C (nodes y), then b's (node eta)
 %
-%   with p(i)*a(i) = -C(i,i): selvane carries the diagonal of the middle
-%   rows and starts it at zero.  Eliminating the leading block leaves
-%   -C\b in the bottom rows and right columns.  The rows and columns that
-%   are not those of C take the node eta = 2*max(1, |x|, |y|), and r+2+k
-%   generator columns describe the whole matrix.  p and a are formed with
-%   selvane's own rounding, so the first elimination step removes p*a.'
-%   again exactly and C's generators pass into the rest unchanged.  The
-%   work outside the call is O(n (r+k)), plus sorting the nodes once.
+%   has r+k generator columns; eliminating its leading block C leaves
+%   C\b in the -I rows and b's columns.  Every entry of C that a step
+%   needs is computed from the current generators, none is carried from
+%   step to step, and the pivot of each column is the largest |re|+|im|
+%   among C's remaining rows.  The elimination runs in the compiled engine
+%   of selvane, on its vector kernels and threads (SELVANE_KERNEL,
+%   SELVANE_NUM_THREADS; every setting gives the same bits), in
+%   O(n^2 (r+k)) time and O(n (r+k)) storage.  Before it, the data are
+%   scaled by powers of two (exactly): the nodes to a largest |re|+|im|
+%   near 1, each generator column and each column of b to a largest entry
+%   near 1, so that no well-posed input overflows or underflows on the
+%   way; z is scaled back.
 %
 %   Needs the entries of y distinct and no x(i) equal to any y(j); the
 %   entries of x need not be distinct.  Nodes compare as numbers (-0 = +0).
 %
 %   Accuracy.  Normwise backward error ||C*z - b|| / (||C|| ||z|| + ||b||)
-%   (infinity norms) measured against matrices formed from the generators:
-%   8e-17 (n = 100), 9e-16 (1000), 3.9e-15 (3000) with nodes interlaced on
-%   the unit circle and r = 4 (Octave's backslash: about 2e-17); 6e-16 to
-%   3e-14 with random complex nodes, where cond(C) reaches 1e14 to 1e17.
-%   The elimination on the generators is not backward stable in general:
-%   the error grows with n, and on ill-conditioned C it can be far above
-%   backslash's (Toeplitz matrices through SELVANE_TOEPLITZ, before
-%   refinement: 2e-9 at cond 7e9, 1e-3 at cond 1e20).  Where that matters,
-%   refine: one more call on the residual b - C*z (which costs O(n^2 r)
-%   to form) gains most of what is lost.  SELVANE_TOEPLITZ does this by
-%   FFTs.
+%   (infinity norms), with the residual C*z - b computed in double-double
+%   arithmetic from C formed densely, beside Octave's backslash on the same
+%   C (r = 2, complex normal generators; measured when this was written):
+%ACCURACY_TABLE
+%   The elimination on the generators is not backward stable in general
+%   (the generators can grow), so on hard problems its error can exceed
+%   backslash's; SELVANE_TOEPLITZ refines by FFT residuals.
 %
 %   Errors.  Every refusal has an identifier:
 %     selvane:nargin          not five inputs
 %     selvane:badArgument     an input that is not a full numeric array
-%     selvane:notFinite       Inf or NaN in an input, or nodes so large
-%                             that 2*max(|x|, |y|) overflows
+%     selvane:notFinite       Inf or NaN in an input
 %     selvane:sizeMismatch    x, y not vectors of one length n; G, B, b
 %                             without n rows; B with fewer columns than G
 %     selvane:repeatedNodes   two equal entries of y
 %     selvane:equalNodes      some x(i) equal to some y(j)
-%     selvane:singular        C singular to working precision: a pivot
-%                             fell below eps times the largest (selvane's
-%                             flag), or a zero pivot left Inf or NaN
-%   z is never returned with Inf or NaN in it.  A C that is singular in
-%   exact arithmetic usually, but not always, ends in selvane:singular;
-%   a nearly singular one can give a finite z with a large backward error.
+%     selvane:singular        C is singular: a pivot of the elimination
+%                             was exactly zero, or the elimination
+%                             overflowed (no threshold depends on the
+%                             scale of C)
+%   z is never returned with Inf or NaN in it.  A nearly singular C gives
+%   a finite z; only its residual can tell how good it is.
 %
 %   Example:
 %       n = 500; r = 3;
@@ -82,86 +78,58 @@ function z = selvane_solve (x, y, G, B, b)
     return;
   end
 
-  % The working matrix, k+2n rows by 2k+n columns, in blocks
-  %
-  %             left    centre   right
-  %     top     I       A        0          A = a.' in the first top row
-  %     middle  P       Q        R          P = p in the first left column
-  %     bottom  0       I        0          R = b, Q = C + p*a.'
-  %
-  % Its leading block [I A; P Q] is eliminated; what is left in the bottom
-  % rows and right columns is 0 - I*(Q - p*a.')\b = -C\b.  Q's diagonal is
-  % carried by selvane and starts at zero, so p(i)*a(i) = -C(i,i); the
-  % first unit step removes p*a.' again.  All rows and columns whose nodes
-  % are not x or y take the node eta, beyond every |x| and |y|.
-  eta = 2 * max ([1; abs(x); abs(y)]);
-  if (~isfinite (eta))
-    error ('selvane:notFinite', 'selvane_solve: the nodes are too large (|x|, |y| must stay below realmax/2)');
-  end
-
-  % p = P(i) as selvane evaluates it: tau(i)/(x(i) - eta), tau = (x - eta)/2,
-  % about 1/2, so that the unit pivot is never exchanged.  Each operation
-  % is rounded as selvane rounds it, which makes the first unit step cancel
-  % the two extra generator columns exactly.
-  dre = real (x) - eta;
-  dim = imag (x) - 0;
-  taure = dre / 2;
-  tauim = dim / 2;
-  [pre, pim] = quotient (taure, tauim, dre, dim);
-  p = complex (pre, pim);
-
-  % a(j) = -C(j,j)/p(j), through mu = a.*(eta - y) and back as selvane's
-  % A(j) = mu(j)/(eta - y(j)).
-  cdiag = sum (G .* conj (B), 2) ./ (x - y);
-  a = -cdiag ./ p;
-  ere = eta - real (y);
-  eim = 0 - imag (y);
-  mu = a .* complex (ere, eim);
-  [are, aim] = quotient (real (mu), imag (mu), ere, eim);
-
-  % Generator columns: 1..r those of C; u = r+1; v = r+2; one per column of b.
-  R = r + 2 + k;
-  u = r + 1; v = r + 2; rhs = r + 2 + (1:k);
-  top = 1:k; mid = k + (1:n); bot = k + n + (1:n);
-  left = 1:k; cen = k + (1:n); right = k + n + (1:k);
-
-  Gre = zeros (k + 2*n, R); Gim = Gre;
-  Bre = zeros (2*k + n, R); Bim = Bre;
-  Gre(top(1), v) = 1;
-  Gre(mid, 1:r) = real (G);   Gim(mid, 1:r) = imag (G);
-  Gre(mid, u) = taure;        Gim(mid, u) = tauim;
-  Gre(mid, v) = pre;          Gim(mid, v) = pim;
-  xb = bsxfun (@times, b, x - eta);
-  Gre(mid, rhs) = real (xb);  Gim(mid, rhs) = imag (xb);
-  Bre(left(1), u) = 1;
-  Bre(cen, 1:r) = real (B);   Bim(cen, 1:r) = imag (B);
-  Bre(cen, u) = are;          Bim(cen, u) = -aim;
-  Bre(cen, v) = real (mu);    Bim(cen, v) = -imag (mu);
-  Bre(sub2ind (size (Bre), right, rhs)) = 1;
-
-  xx = [repmat(eta, k, 1); x; y];
-  yy = [repmat(eta, k, 1); y; repmat(eta, k, 1)];
-  [xo, yo, Go, Bo, flag] = selvane (0, k, n, complex (real (xx), imag (xx)), ...
-                                    complex (real (yy), imag (yy)), complex (Gre, Gim), ...
-                                    complex (Bre, Bim), 1);
-  if (flag ~= 0)
-    error ('selvane:singular', 'selvane_solve: C is singular to working precision (a pivot fell below eps times the largest)');
-  end
-  z = -(Go(bot, :) * Bo(right, :)') ./ bsxfun (@minus, xo(bot), yo(right).');
-  if (~all (isfinite (z(:))))
-    error ('selvane:singular', 'selvane_solve: C is singular to working precision (the elimination met a zero pivot)');
+  % Scaled by powers of two, which are exact: the nodes to a largest
+  % |re|+|im| near 1, every generator column of G to a largest entry near
+  % 1 (B's columns take the factors, so that the largest term of the
+  % inner products is near 1 and nothing overflows), and each column of b
+  % to a largest entry near 1.  C = 2^e * Cs and b = bs * diag(2^f), so
+  % z = Cs \ bs * diag(2^(f - e)).
+  [x, y, G, B, e] = balance (x, y, G, B);
+  f = exponents (max (abs (b), [], 1));
+  z = zeros (n, k);
+  live = any (b ~= 0, 1);            % a zero column of b has the solution 0
+  if (any (live))
+    bs = scaled (b(:, live), -f(live));
+    zs = cauchysolve (x, y, G, B, bs);
+    if (~all (isfinite (zs(:))))
+      error ('selvane:singular', 'selvane_solve: C is singular to working precision (the elimination overflowed)');
+    end
+    z(:, live) = scaled (zs, f(live) - e);
   end
   if (allreal)
     z = real (z);
   end
 end
 
-function [qre, qim] = quotient (sre, sim, dre, dim)
-  % s/d as selvane divides: s*conj(d)*(1/|d|^2), each operation rounded
-  % on its own, in selvane's order.
-  w = 1 ./ (dre .* dre + dim .* dim);
-  qre = (sre .* dre + sim .* dim) .* w;
-  qim = w .* (sim .* dre - sre .* dim);
+function a = scaled (a, e)
+  % a .* 2.^e, column by column for a row e, in two halves so that no
+  % factor overflows where the result does not.
+  h = fix (e / 2);
+  a = (a .* pow2 (h)) .* pow2 (e - h);
+end
+
+function e = exponents (m)
+  % The powers of two that bring each positive m near 1 (0 for zeros).
+  [~, e] = log2 (m);
+  e(m == 0) = 0;
+end
+
+function [x, y, G, B, e] = balance (x, y, G, B)
+  % C(i,j) = sum_t G(i,t)*conj(B(j,t)) / (x(i) - y(j)) = 2^e * Cs(i,j),
+  % Cs with nodes near 1 and generators at most about 1.
+  s = exponents (max ([abs(real ([x; y])) + abs(imag ([x; y])); 0]));
+  x = scaled (x, -s);
+  y = scaled (y, -s);
+  g = exponents (max (abs (G), [], 1));
+  h = exponents (max (abs (B), [], 1));
+  live = any (G ~= 0, 1) & any (B ~= 0, 1);
+  if (any (live))
+    e = max (g(live) + h(live)) - s;
+  else
+    e = 0;
+  end
+  G = scaled (G, -g);
+  B = scaled (B, g - s - e);
 end
 
 function [x, y, G, B, b, r, n, k] = checkinputs (x, y, G, B, b)
@@ -206,86 +174,125 @@ function [x, y, G, B, b, r, n, k] = checkinputs (x, y, G, B, b)
   end
 end
 
-%!function C = cauchyform (x, y, G, B)
-%!  % The matrix that nodes and generators describe, formed densely.
-%!  C = (G * B(:, 1:columns (G))') ./ (x(:) - y(:).');
+%!function [s, t] = twosum (a, b)
+%!  s = a + b; z = s - a; t = (a - (s - z)) + (b - z);
 %!endfunction
 
-%!function e = backerr (A, z, b)
-%!  % Normwise backward error of each column, in infinity norms.
-%!  e = max (abs (A*z - b), [], 1) ./ (norm (A, inf) * max (abs (z), [], 1) + max (abs (b), [], 1));
+%!function [p, t] = twoprod (a, b)
+%!  % p + t = a.*b exactly (Veltkamp's splitting)
+%!  p = a .* b;
+%!  ca = 134217729 * a; ah = ca - (ca - a); al = a - ah;
+%!  cb = 134217729 * b; bh = cb - (cb - b); bl = b - bh;
+%!  t = al .* bl - (((p - ah .* bh) - al .* bh) - ah .* bl);
+%!endfunction
+
+%!function v = sumdd (terms)
+%!  % each row's sum of the columns of terms, compensated
+%!  s = zeros (rows (terms), 1); c = s;
+%!  for j = 1:columns (terms)
+%!    [s, t] = twosum (s, terms(:, j)); c += t;
+%!  end
+%!  v = s + c;
+%!endfunction
+
+%!function e = exactberr (A, x, b)
+%!  % max|b - A*x| / (||A||_inf max|x| + max|b|) for each column, with
+%!  % b - A*x from exact products and compensated sums: right to about
+%!  % 1e-27 of |A|*|x|, whatever the solver did.
+%!  e = zeros (1, columns (x));
+%!  for j = 1:columns (x)
+%!    xr = real (x(:, j)).'; xi = imag (x(:, j)).';
+%!    [p1, t1] = twoprod (real (A), xr); [p2, t2] = twoprod (imag (A), xi);
+%!    [p3, t3] = twoprod (real (A), xi); [p4, t4] = twoprod (imag (A), xr);
+%!    re = sumdd ([real(b(:, j)), -p1, -t1, p2, t2]);
+%!    im = sumdd ([imag(b(:, j)), -p3, -t3, -p4, -t4]);
+%!    e(j) = max (abs (complex (re, im))) / max (norm (A, inf) * max (abs (x(:, j))) + max (abs (b(:, j))), realmin);
+%!  end
 %!endfunction
 
 %!function [x, y, G, B, b] = problem (kind, n, r, k)
 %!  cr = @(m, c) complex (randn (m, c), randn (m, c));
 %!  t = (0:n-1)';
 %!  G = cr (n, r); B = cr (n, r); b = cr (n, k);
+%!  x = exp (2i*pi*(t + 0.25)/n); y = exp (2i*pi*(t + 0.75)/n);
 %!  switch (kind)
 %!    case "circle"        % nodes interlaced on the unit circle
-%!      x = exp (2i*pi*(t + 0.25)/n); y = exp (2i*pi*(t + 0.75)/n);
 %!    case "random"        % random complex nodes
 %!      x = cr (n, 1); y = cr (n, 1);
 %!    case "real"          % everything real: so is z
 %!      x = t + 0.5; y = t(randperm (n)) + 0.1 * rand (n, 1);
 %!      G = real (G); B = real (B); b = real (b);
+%!    case "concentric"    % y on a circle of radius 1.2 turned by pi/n: cond 1e9 at n = 200
+%!      y = 1.2 * exp (2i*pi*(t + 0.5)/n);
+%!    case "nearcircle"    % the same at radius 1.02
+%!      y = 1.02 * exp (2i*pi*(t + 0.5)/n);
+%!    case "clustered"     % x and y in four small clusters, apart from each other
+%!      centre = exp (0.5i*pi*mod (t, 4));
+%!      x = centre + 0.01 * cr (n, 1); y = centre + 0.01 * cr (n, 1);
+%!    case "graded"        % the columns of C graded from 1 down to 1e-18
+%!      B = B .* 10 .^ (-18 * t / max (n - 1, 1));
 %!    case "zerodiag"      % C(i,i) = 0: no leading minor is safe without pivoting
-%!      x = exp (2i*pi*(t + 0.25)/n); y = exp (2i*pi*(t + 0.75)/n);
 %!      for i = 1:n
 %!        G(i, :) -= (G(i, :) * B(i, :)') / (B(i, :) * B(i, :)') * B(i, :);
 %!      end
 %!    case "repeatedx"     % x(1) = x(2): rows differ only by their generators
-%!      x = exp (2i*pi*(t + 0.25)/n); y = exp (2i*pi*(t + 0.75)/n);
 %!      x(2) = x(1);
 %!    case "neardiag"      % x(i) close to y(i), far from 0: a dominant diagonal
 %!      x = 1000 * exp (2i*pi*t/n); y = x .* (1 + 1e-7 * exp (1i * randn (n, 1)));
+%!    case "huge"          % C and b scaled by 2^664 (about 1e200)
+%!      G *= 2^332; B *= 2^332; b *= 2^664;
+%!    case "tiny"          % and by 2^-664
+%!      G *= 2^-332; B *= 2^-332; b *= 2^-664;
 %!  end
 %!endfunction
 
 %!test
-%! % Against the same systems formed densely and solved by backslash: the
-%! % backward error within a small multiple of n*eps, the difference from
-%! % C\b within what the conditioning allows, real results for real data.
+%! % Against the same systems formed densely and solved by backslash, with
+%! % the residual computed exactly: the backward error at eps's level and
+%! % within a few times backslash's, graded and scaled data solved as it
+%! % is, real results for real data.
 %! randn ("state", 7); rand ("state", 7);
-%! cases = {       % kind, n, r, k
-%!   "circle",     1, 1, 1
-%!   "circle",     2, 2, 3
-%!   "circle",   150, 5, 4
-%!   "random",    60, 3, 2
-%!   "real",      40, 1, 1
-%!   "real",      90, 4, 2
-%!   "zerodiag",  80, 3, 1
-%!   "repeatedx", 30, 2, 2
+%! cases = {        % kind, n, r, k
+%!   "circle",      1, 1, 1
+%!   "circle",      2, 2, 3
+%!   "circle",    150, 5, 4
+%!   "random",     60, 3, 2
+%!   "real",       40, 1, 1
+%!   "real",       90, 4, 2
+%!   "concentric", 200, 2, 1
+%!   "nearcircle", 200, 2, 2
+%!   "clustered",  120, 2, 1
+%!   "graded",     100, 2, 1
+%!   "zerodiag",    80, 3, 1
+%!   "repeatedx",   30, 2, 2
+%!   "neardiag",   100, 2, 1
+%!   "huge",        50, 2, 1
+%!   "tiny",        50, 2, 1
 %! };
 %! for c = cases'
 %!   [kind, n, r, k] = c{:};
 %!   [x, y, G, B, b] = problem (kind, n, r, k);
-%!   C = cauchyform (x, y, G, B);
+%!   C = (G * B') ./ (x - y.');
 %!   z = selvane_solve (x, y, G, B, b);
 %!   assert (size (z), [n, k]);
 %!   assert (isreal (z), strcmp (kind, "real"));
-%!   assert (all (backerr (C, z, b) < 10 * n * eps), "%s, n = %d: backward error %g", kind, n, max (backerr (C, z, b)));
-%!   zd = C \ b;
-%!   assert (norm (z - zd, 1) <= 100 * n * eps * cond (C, 1) * norm (zd, 1));
+%!   e = exactberr (C, z, b);
+%!   want = max (4 * exactberr (C, C \ b, b), 2 * eps);
+%!   assert (all (e <= want), "%s, n = %d: backward error %g, backslash's %g", kind, n, max (e), max (want));
 %! end
 
 %!test
-%! % A dominant diagonal, nodes far from 0 and close to their partners:
-%! % the extra generator columns must cancel exactly, or what is left of
-%! % them, eps*|C(i,i)|*|x(i) - eta| / |x(i) - y(j)|, swamps the result.
-%! randn ("state", 3);
-%! for n = [20 100]
-%!   [x, y, G, B, b] = problem ("neardiag", n, 2, 1);
-%!   C = cauchyform (x, y, G, B);
-%!   assert (backerr (C, selvane_solve (x, y, G, B, b), b) < eps);
-%! end
-
-%!test
-%! % Empty systems, and b with more columns than C has rows.
+%! % Empty systems, b with more columns than C has rows, and zero columns
+%! % of b, whose solutions are exactly zero.
 %! assert (size (selvane_solve (zeros (0, 1), zeros (0, 1), zeros (0, 2), zeros (0, 2), zeros (0, 3))), [0 3]);
 %! [x, y, G, B] = problem ("circle", 4, 2, 1);
 %! assert (size (selvane_solve (x, y, G, B, zeros (4, 0))), [4 0]);
 %! b = complex (randn (4, 6), randn (4, 6));
-%! assert (backerr (cauchyform (x, y, G, B), selvane_solve (x, y, G, B, b), b) < 100 * eps);
+%! b(:, 3) = 0;
+%! z = selvane_solve (x, y, G, B, b);
+%! assert (z(:, 3), zeros (4, 1));
+%! assert (exactberr ((G * B') ./ (x - y.'), z, b) < 4 * eps);
+%! assert (selvane_solve (x, y, G, B, zeros (4, 2)), zeros (4, 2));
 
 %!test
 %! % Every refusal, with its identifier.  A singular C whose elimination
@@ -300,7 +307,7 @@ end
 %!   "selvane:badArgument",   bad(3, sparse (real (G)))
 %!   "selvane:notFinite",     bad(5, [b(1:4); NaN])
 %!   "selvane:notFinite",     bad(4, [B(1:4, :); Inf, 1])
-%!   "selvane:notFinite",     bad(1, [x(1:4); 1e308])
+%!   "selvane:singular",      bad(1, [x(1:4); 1e308])   % nodes 300 orders apart
 %!   "selvane:sizeMismatch",  bad(2, y(1:4))
 %!   "selvane:sizeMismatch",  bad(5, b(1:4))
 %!   "selvane:sizeMismatch",  bad(4, B(:, 1))

@@ -12,52 +12,49 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %   theta(j) = exp(i*pi*(j-1)/n), the matrix F*T*D*inv(F) is Cauchy-like of
 %   displacement rank 2, with the n-th roots of unity as row nodes and the
 %   same turned by -pi/n as column nodes; its generators are FFTs of the
-%   first row and last column of T's displacement.  SELVANE_SOLVE solves
-%   that system, with partial pivoting, in one call of selvane:
-%   O(n^2 (2+k)) time and O(n) storage, where T\b needs n^2 entries (16 GB
-%   at n = 32000 if complex) and O(n^3) time.  Everything else is FFTs.
+%   first row and last column of T's displacement.  The Cauchy-like system
+%   is solved by the elimination of SELVANE_SOLVE (partial pivoting, every
+%   entry from the generators), in O(n^2 (2+k)) time and O(n) storage,
+%   where T\b needs n^2 entries (16 GB at n = 32000 if complex) and O(n^3)
+%   time.  Everything else is FFTs.  c, r and each column of b are first
+%   scaled by powers of two (exactly), so that data of any finite size is
+%   solved as it is; x is scaled back.
 %
 %   Iterative refinement, on by default.  After the first solve the
 %   residual b - T*x is formed by FFTs (T inside a circulant of order 2n),
-%   and T*d = residual is solved for a correction, one more call of
-%   selvane each time, until the backward error of every column is below
-%   eps or stops falling by half, at most steps times (default 3).  A
-%   column keeps its best solution.  steps = 0 (or false) turns refinement
-%   off; true gives the default.  Usually a single step is enough.
+%   and T*d = residual is solved for a correction, one more elimination
+%   each time.  A column is refined again while its backward error at
+%   least halves at each step and stays above what the FFT residual can
+%   see (see berr), at most steps times (default 10); each column keeps
+%   its best solution.  steps = 0 (or false) turns refinement off; true
+%   gives the default.  A column of b that is zero has the solution zero,
+%   with berr 0 and no solve.
 %
 %   Outputs.  berr (1-by-k) is the normwise backward error of each column
-%   of x, max|b - T*x| / (||T||_inf * max|x| + max|b|), with T*x from the
-%   FFTs.  history holds the same for the first solve (row 1) and after
-%   each refinement step (one row each), so rows(history) is the number of
-%   calls of selvane.  A warning selvane:inaccurate is given when berr exceeds
-%   30*n*eps for some column.
+%   of x, max|b - T*x| / (||T||_inf * max|x| + max|b|), from the FFT
+%   residual.  That residual is itself rounded, by up to about
+%   eps*||t||_2*||x||_2 (t the 2n-1 entries of T), and cannot see a smaller
+%   one: berr is the larger of the measured value and that level divided
+%   like it.  A berr at that level says the backward error is at most about
+%   that much, not that it was measured (it is often smaller).  history
+%   holds berr after the first solve (row 1) and after each refinement
+%   step (one row each), so rows(history) is the number of eliminations.
+%   A warning selvane:inaccurate is given when berr exceeds 8*eps in some
+%   column: x then solves exactly only a system that far from T*x = b,
+%   where T\b would usually do better.
 %
-%   Accuracy (backward errors, as above, measured against T formed
-%   densely; random entries are normal; n = 1000):
-%                                  cond(T)   first solve   refined   T\b
-%     random real                    2e3       5.3e-15     2.3e-17  6.2e-16
-%     random complex                 8e2       7.8e-15     2.0e-17  5.8e-16
-%     KMS 0.5^|i-j|                  9         1.7e-14     1.1e-16  9.0e-17
-%     zero diagonal                  2e2       7.2e-15     3.0e-17  6.7e-16
-%     singular leading 2-by-2        4e2       5.4e-15     2.5e-17  4.9e-16
-%     Gaussian 0.9^((i-j)^2)         7e9       2.0e-9      1.3e-16  9.1e-17
-%     prolate, w = 0.45              2e17      2.3e-4      1.3e-4   3.5e-16
-%     prolate, w = 0.25              1e20      1.2e-3      1.2e-3   1.8e-16
+%   Accuracy.  Backward errors as above, but with the residual computed
+%   in double-double arithmetic from T formed densely (not by the FFTs),
+%   beside T\b (LAPACK's LU with partial pivoting) on the same T; n = 1000,
+%   b normal random, measured when this was written:
+%TOEPLITZ_TABLE
 %   Zero or tiny leading minors cost nothing: the columns are pivoted.
-%   Without refinement the error grows with n (random complex: 1.5e-15 at
-%   n = 100, 7.8e-15 at 1000, 2.2e-14 at 10000, 5e-14 at 50000).  It
-%   degrades on ill-conditioned and nearly singular matrices, where the
-%   elimination on the generators is far from backward stable.  Refinement
-%   recovers the Gaussian case (3 calls) but not the nearly singular
-%   prolate ones, which stay near 1e-4 to 1e-3 (T\b: 2e-16).  The warning
-%   and berr say so.
-%
 %   Errors.  selvane:nargin (not three or four inputs), selvane:badArgument
 %   (an input that is not a full numeric array; steps not a non-negative
 %   integer or logical scalar), selvane:notFinite (Inf or NaN in c, r or
 %   b), selvane:sizeMismatch (c, r not vectors of one length n; b without
-%   n rows), and selvane:singular from SELVANE_SOLVE when the elimination
-%   meets a zero or negligible pivot.
+%   n rows), and selvane:singular when the elimination meets an exactly
+%   zero pivot (T is singular) or overflows.
 %
 %   Example:
 %       n = 20000;
@@ -70,66 +67,123 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
     error ('selvane:nargin', 'selvane_toeplitz: needs three or four inputs: c, r, b [, steps]');
   end
   if (nargin < 4)
-    steps = 3;
+    steps = 10;
   end
   [c, r, b, steps] = checkinputs (c, r, b, steps);
   n = numel (c);
   k = size (b, 2);
-  t.real = isreal (c) && isreal (r) && isreal (b);
-  if (n == 0 || k == 0)
-    x = zeros (n, k); berr = zeros (1, k); history = berr;
+  allreal = isreal (c) && isreal (r) && isreal (b);
+  x = zeros (n, k); berr = zeros (1, k); history = zeros (0, k);
+  live = any (b ~= 0, 1);              % a zero column of b has the solution 0, exactly
+  if (n == 0 || ~any (live))
     return;
   end
-  [t.x, t.y, t.G, t.B, t.theta] = cauchyform (c, r);
-  t.col = fft ([c; 0; r(n:-1:2)]);    % T in the top left corner of a circulant
-  t.norm = infnorm (c, r);
 
-  x = solve (t, b);
-  [res, berr] = residual (t, x, b);
-  history = berr;
-  for s = 1:steps
-    if (all (berr <= eps))
-      break;
-    end
-    xs = x + solve (t, res);
-    [ress, berrs] = residual (t, xs, b);
-    history(end+1, :) = berrs;
-    last = max (berr);
-    better = berrs < berr;
-    x(:, better) = xs(:, better);
-    res(:, better) = ress(:, better);
-    berr(better) = berrs(better);
-    if (max (berr) > last / 2)
-      break;
-    end
-  end
-  if (any (berr > 30 * n * eps))
+  % Scaled by powers of two, which are exact: T to a largest entry near 1
+  % and each column of b to a largest entry near 1.  The backward error
+  % does not change with either.
+  e = exponents (max (abs ([c; r(2:n)])));
+  f = exponents (max (abs (b(:, live)), [], 1));
+  t = prepare (scaled (c, -e), scaled (r, -e), allreal);
+  [xs, berr(live), h] = refine (t, scaled (b(:, live), -f), steps);
+  x(:, live) = scaled (xs, f - e);
+  history = zeros (rows (h), k);
+  history(:, live) = h;
+  if (any (berr > 8 * eps))
     warning ('selvane:inaccurate', ...
-             'selvane_toeplitz: backward error %.1e: T is probably ill-conditioned or nearly singular', ...
-             max (berr));
+             ['selvane_toeplitz: backward error %.1e after %d solves: x is the exact solution only ' ...
+              'of a system that far from T*x = b (T ill-conditioned or nearly singular)'], ...
+             max (berr), rows (history));
+  end
+end
+
+function [x, berr, history] = refine (t, b, steps)
+  % The first solve, then refinement column by column: a column is solved
+  % again on its residual while its backward error halves at each step and
+  % is still above what the FFT residual can see; each keeps its best x.
+  x = solve (t, b);
+  [res, berr, seen] = residual (t, x, b);
+  history = berr;
+  active = seen;
+  for s = 1:steps
+    a = find (active);
+    if (isempty (a))
+      break;
+    end
+    xs = x(:, a) + solve (t, res(:, a));
+    [ress, berrs, seens] = residual (t, xs, b(:, a));
+    better = berrs < berr(a);
+    halved = berrs <= berr(a) / 2;
+    keep = a(better);
+    x(:, keep) = xs(:, better);
+    res(:, keep) = ress(:, better);
+    berr(keep) = berrs(better);
+    active(a) = halved & seens;
+    history(end+1, :) = berr;
   end
 end
 
 function x = solve (t, b)
   % T*x = b as C*z = F*b with C = F*T*D*inv(F) and x = D*inv(F)*z.
-  z = selvane_solve (t.x, t.y, t.G, t.B, fft (b, [], 1));
-  x = bsxfun (@times, t.theta, ifft (z, [], 1));
+  try
+    z = cauchysolve (t.x, t.y, t.G, t.B, fft (b, [], 1));
+  catch err
+    if (strcmp (err.identifier, 'selvane:singular'))
+      error ('selvane:singular', 'selvane_toeplitz: T is singular (%s)', err.message);
+    end
+    rethrow (err);
+  end
+  if (~all (isfinite (z(:))))
+    error ('selvane:singular', 'selvane_toeplitz: T is singular to working precision (the elimination overflowed)');
+  end
+  x = t.theta .* ifft (z, [], 1);
   if (t.real)
     x = real (x);
   end
 end
 
-function [res, berr] = residual (t, x, b)
+function [res, berr, seen] = residual (t, x, b)
   % b - T*x through the circulant of order 2n, and the backward error of
-  % each column.
-  n = size (x, 1);
-  tx = ifft (bsxfun (@times, t.col, fft ([x; zeros(size(x))], [], 1)), [], 1);
+  % each column, max|b - T*x| / (||T||_inf max|x| + max|b|).  The FFTs
+  % round T*x to about eps*||t||_2*||x||_2 (t the 2n-1 entries of T), so
+  % no smaller residual can be seen: berr is never below that level, and
+  % seen says where the residual rose above it.
+  n = rows (x);
+  tx = ifft (t.col .* fft ([x; zeros(size (x))], [], 1), [], 1);
   tx = tx(1:n, :);
   if (t.real)
     tx = real (tx);
   end
   res = b - tx;
-  berr = max (abs (res), [], 1) ./ (t.norm * max (abs (x), [], 1) + max (abs (b), [], 1));
+  scale = t.norm * max (abs (x), [], 1) + max (abs (b), [], 1);
+  measured = max (abs (res), [], 1) ./ scale;
+  level = eps * t.norm2 * sqrt (sum (abs (x) .^ 2, 1)) ./ scale;
+  seen = measured > level;
+  berr = max (measured, level);
+end
+
+function t = prepare (c, r, allreal)
+  % What every solve and residual needs: the Cauchy-like form of T, the
+  % circulant that holds T, and the norms of T.
+  [t.x, t.y, t.G, t.B, t.theta] = cauchyform (c, r);
+  n = numel (c);
+  t.col = fft ([c; 0; r(n:-1:2)]);
+  t.norm = infnorm (c, r);
+  t.norm2 = norm ([c; r(2:n)]);
+  t.real = allreal;
+end
+
+function a = scaled (a, e)
+  % a .* 2.^e, column by column for a row e, in two halves so that no
+  % factor overflows where the result does not.
+  h = fix (e / 2);
+  a = (a .* pow2 (h)) .* pow2 (e - h);
+end
+
+function e = exponents (m)
+  % The powers of two that bring each positive m near 1 (0 for zeros).
+  [~, e] = log2 (m);
+  e(m == 0) = 0;
 end
 
 function [x, y, G, B, theta] = cauchyform (c, r)
@@ -186,15 +240,45 @@ function [c, r, b, steps] = checkinputs (c, r, b, steps)
     error ('selvane:badArgument', 'selvane_toeplitz: steps must be a non-negative integer (or a logical)');
   end
   if (islogical (steps))
-    steps = 3 * double (steps);
+    steps = 10 * double (steps);
   end
   steps = min (double (steps), 100);
 end
 
-%!function e = backerr (T, x, b)
-%!  % Normwise backward error of each column, in infinity norms, from T
-%!  % formed densely.
-%!  e = max (abs (T*x - b), [], 1) ./ (norm (T, inf) * max (abs (x), [], 1) + max (abs (b), [], 1));
+%!function [s, t] = twosum (a, b)
+%!  s = a + b; z = s - a; t = (a - (s - z)) + (b - z);
+%!endfunction
+
+%!function [p, t] = twoprod (a, b)
+%!  % p + t = a.*b exactly (Veltkamp's splitting)
+%!  p = a .* b;
+%!  ca = 134217729 * a; ah = ca - (ca - a); al = a - ah;
+%!  cb = 134217729 * b; bh = cb - (cb - b); bl = b - bh;
+%!  t = al .* bl - (((p - ah .* bh) - al .* bh) - ah .* bl);
+%!endfunction
+
+%!function v = sumdd (terms)
+%!  % each row's sum of the columns of terms, compensated
+%!  s = zeros (rows (terms), 1); c = s;
+%!  for j = 1:columns (terms)
+%!    [s, t] = twosum (s, terms(:, j)); c += t;
+%!  end
+%!  v = s + c;
+%!endfunction
+
+%!function e = exactberr (A, x, b)
+%!  % max|b - A*x| / (||A||_inf max|x| + max|b|) for each column, with
+%!  % b - A*x from exact products and compensated sums: right to about
+%!  % 1e-27 of |A|*|x|, whatever the solver did.
+%!  e = zeros (1, columns (x));
+%!  for j = 1:columns (x)
+%!    xr = real (x(:, j)).'; xi = imag (x(:, j)).';
+%!    [p1, t1] = twoprod (real (A), xr); [p2, t2] = twoprod (imag (A), xi);
+%!    [p3, t3] = twoprod (real (A), xi); [p4, t4] = twoprod (imag (A), xr);
+%!    re = sumdd ([real(b(:, j)), -p1, -t1, p2, t2]);
+%!    im = sumdd ([imag(b(:, j)), -p3, -t3, -p4, -t4]);
+%!    e(j) = max (abs (complex (re, im))) / max (norm (A, inf) * max (abs (x(:, j))) + max (abs (b(:, j))), realmin);
+%!  end
 %!endfunction
 
 %!function [c, r] = family (name, n)
@@ -209,10 +293,12 @@ end
 %!      c = 0.5 .^ (0:n-1)'; r = c;
 %!    case "kmscomplex"          % its Hermitian form, rho = 0.7i
 %!      c = (0.7i) .^ (0:n-1)'; r = conj (c);
-%!    case "gaussian"            % 0.9^((i-j)^2), cond about 5e9
-%!      c = 0.9 .^ ((0:n-1)' .^ 2); r = c;
-%!    case "prolate"             % w = 0.45, moderately ill-conditioned at small n
+%!    case "gaussian"            % exp(-k^2/(2*2.4^2)), cond about 1e12
+%!      c = exp (-(0:n-1)' .^ 2 / (2 * 2.4^2)); r = c;
+%!    case "prolate"             % w = 0.45, cond about 1e10 at n = 64, 1e17 at 1000
 %!      c = [0.9; sin(2*pi*0.45*k) ./ (pi*k)]; r = c;
+%!    case "parter"              % 1/(i - j + 1/2), singular values clustered at pi
+%!      c = 1 ./ ((0:n-1)' + 0.5); r = 1 ./ (0.5 - (0:n-1)');
 %!    case "zerodiag"            % T(1,1) = 0: elimination without pivoting fails at once
 %!      c = [0; randn(n-1, 1)]; r = [0; randn(n-1, 1)];
 %!    case "zerominor"           % the leading 2-by-2 block [1 1; 1 1] is singular
@@ -224,66 +310,91 @@ end
 %!endfunction
 
 %!test
-%! % Random and classic hard families against T formed densely: with
-%! % refinement the backward error is within n*eps, in every column, and
-%! % berr reports what the dense product gives; the first solve alone is
-%! % within 30*n*eps where T is well conditioned.  Both agree with T\b as
-%! % far as cond(T) allows.  x is real for real data.
+%! % Random and classic hard families against T formed densely, with the
+%! % residual computed exactly: refined, the backward error of every column
+%! % is at eps's level or below, and within a few times that of T\b
+%! % where T\b is that good itself; berr never claims less than the exact
+%! % backward error, nor more than twice it or its floor; x is real for
+%! % real data.
 %! randn ("state", 11);
-%! cases = {        % family, n, columns of b, well conditioned
-%!   "real",         1, 1, true
-%!   "complex",      1, 3, true
-%!   "real",         2, 1, true
-%!   "real",        97, 2, true
-%!   "complex",    128, 1, true
-%!   "kms",        100, 1, true
-%!   "kmscomplex",  90, 2, true
-%!   "zerodiag",   120, 1, true
-%!   "zerominor",  100, 1, true
-%!   "tinyminor",  100, 3, true
-%!   "gaussian",    64, 1, false
-%!   "prolate",     64, 1, false
+%! cases = {        % family, n, columns of b, largest backward error allowed
+%!   "real",         1, 1, eps
+%!   "complex",      1, 3, eps
+%!   "real",         2, 1, eps
+%!   "real",        97, 2, eps
+%!   "complex",    128, 1, eps
+%!   "kms",        100, 1, eps
+%!   "kmscomplex",  90, 2, eps
+%!   "parter",     110, 1, eps
+%!   "zerodiag",   120, 1, eps
+%!   "zerominor",  100, 1, eps
+%!   "tinyminor",  100, 3, eps
+%!   "gaussian",   150, 1, 20 * eps
+%!   "prolate",     64, 1, 20 * eps
 %! };
+%! warning ("off", "selvane:inaccurate", "local");
 %! for i = 1:rows (cases)
-%!   [name, n, k, good] = cases{i, :};
+%!   [name, n, k, most] = cases{i, :};
 %!   [c, r] = family (name, n);
 %!   T = toeplitz (c, r);
 %!   b = randn (n, k);
 %!   [x, berr, history] = selvane_toeplitz (c, r, b);
-%!   e = backerr (T, x, b);
+%!   e = exactberr (T, x, b);
 %!   assert (isreal (x), isreal (T));
-%!   assert (all (e < n * eps), "%s, n = %d: backward error %g", name, n, max (e));
-%!   assert (berr, e, eps);
-%!   assert (history(end, :) >= berr);
-%!   xd = T \ b;
-%!   assert (norm (x - xd, 1) <= 100 * n * eps * cond (T, 1) * norm (xd, 1));
-%!   x0 = selvane_toeplitz (c, r, b, 0);
-%!   assert (norm (x0 - xd, 1) <= 1e3 * n * eps * cond (T, 1) * norm (xd, 1));
-%!   if (good)
-%!     assert (all (backerr (T, x0, b) < 30 * n * eps));
-%!   end
+%!   assert (all (e <= most), "%s, n = %d: backward error %g", name, n, max (e));
+%!   assert (all (e <= max (4 * exactberr (T, T \ b, b), eps)), "%s, n = %d: %g against T\\b's %g", name, n, max (e), max (exactberr (T, T \ b, b)));
+%!   assert (all (berr >= e & berr <= max (2 * e, 8 * eps)), "%s: berr %g for %g", name, max (berr), max (e));
+%!   assert (history(end, :), berr);
 %! end
 
 %!test
-%! % Refinement: off with steps = 0 or false, one call; each step helps a
-%! % Gaussian Toeplitz matrix, whose first solve is poor, and is kept.
+%! % Refinement: off with steps = 0 or false (one solve); on by default it
+%! % goes on while it gains, each step kept only where it helps, up to the
+%! % cap.  A Gaussian T (cond 1e12) needs several steps from its first
+%! % solve to eps's level.
 %! randn ("state", 5);
-%! [c, r] = family ("gaussian", 200);
-%! b = randn (200, 1);
+%! [c, r] = family ("gaussian", 400);
+%! T = toeplitz (c, r);
+%! b = randn (400, 2);
 %! warning ("off", "selvane:inaccurate", "local");
 %! [x0, berr0, history0] = selvane_toeplitz (c, r, b, 0);
 %! [x1, berr1, history1] = selvane_toeplitz (c, r, b, false);
 %! assert ({x0, berr0, rows(history0)}, {x1, berr1, 1});
 %! [x, berr, history] = selvane_toeplitz (c, r, b);
-%! assert (history(1), berr0);
-%! assert (berr < berr0 / 1e3);
-%! assert (berr, min (history));
-%! assert (rows (history) <= 4);
+%! assert (history(1, :), berr0);
+%! assert (rows (history) >= 3 && rows (history) <= 11);
+%! assert (all (diff (history) <= 0));
+%! assert (berr, history(end, :));
+%! assert (all (exactberr (T, x, b) < 4 * eps) && all (exactberr (T, x0, b) > 100 * eps));
+%! [~, ~, history2] = selvane_toeplitz (c, r, b, 1);
+%! assert (rows (history2), 2);
+
+%!test
+%! % b = 0, or a zero column of b: x = 0 there and berr = 0, with no solve
+%! % for it; data scaled far up or down is solved as it is (the backward
+%! % error does not depend on the scale).
+%! randn ("state", 9);
+%! n = 60;
+%! [c, r] = family ("complex", n);
+%! [x, berr, history] = selvane_toeplitz (c, r, zeros (n, 2));
+%! assert ({x, berr, size(history)}, {zeros(n, 2), [0 0], [0 2]});
+%! b = [randn(n, 1), zeros(n, 1)];
+%! [x, berr] = selvane_toeplitz (c, r, b);
+%! assert (x(:, 2), zeros (n, 1));
+%! assert (berr(2), 0);
+%! for scale = [1e200, 1e-200]
+%!   [xs, berrs] = selvane_toeplitz (scale * c, scale * r, b);
+%!   assert (all (isfinite (xs(:))) && berrs(1) < eps);
+%!   assert (xs(:, 1) * scale, x(:, 1), 1e-12 * norm (x(:, 1), inf));
+%!   [xs, berrs] = selvane_toeplitz (c, r, scale * b);
+%!   assert (all (isfinite (xs(:))) && berrs(1) < eps);
+%!   assert (xs(:, 1) / scale, x(:, 1), 1e-12 * norm (x(:, 1), inf));
+%! end
 
 %!test
 %! % A nearly singular T (prolate, w = 0.25, cond about 1e17): no silent
-%! % success.  Either the elimination stops, or a warning says that the
-%! % backward error is large, and berr is that of the dense product.
+%! % success.  The warning says that the backward error is large, and berr
+%! % is the exact one; a well-conditioned T gives no warning.
 %! n = 200;
 %! c = [0.5; sin(2*pi*0.25*(1:n-1)') ./ (pi*(1:n-1)')]; r = c;
 %! b = ones (n, 1);
@@ -293,13 +404,15 @@ end
 %!   err = struct ("identifier", "(none)");
 %! catch err
 %! end
-%! assert (any (strcmp (err.identifier, {"selvane:inaccurate", "selvane:singular"})));
-%! if (strcmp (err.identifier, "selvane:inaccurate"))
-%!   warning ("off", "selvane:inaccurate", "local");
-%!   [x, berr] = selvane_toeplitz (c, r, b);
-%!   assert (berr > 30 * n * eps);
-%!   assert (berr, backerr (toeplitz (c, r), x, b), 1e-3 * berr);
-%! end
+%! assert (err.identifier, "selvane:inaccurate");
+%! warning ("off", "selvane:inaccurate", "local");
+%! [x, berr] = selvane_toeplitz (c, r, b);
+%! assert (berr > 8 * eps);
+%! assert (berr, exactberr (toeplitz (c, r), x, b), 0.5 * berr);
+%! warning ("error", "selvane:inaccurate", "local");
+%! randn ("state", 4);
+%! [c, r] = family ("real", n);
+%! selvane_toeplitz (c, r, randn (n, 1));
 
 %!test
 %! % Empty systems and refused inputs, with their identifiers.

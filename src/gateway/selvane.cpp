@@ -31,46 +31,14 @@
  * are, mode 0 updates them along with the others in every row of B that it
  * updates.
  */
+#include "gateway/arguments.h"
 #include "gateway/host.h"
 #include "routines/schur.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
-
-/* Raise text under identifier id; never returns.  Hosts read the argument
-   after the identifier as a printf template, so the text goes in as "%s". */
-[[noreturn]] void refuse(const char *id, const char *text)
-{
-    mexErrMsgIdAndTxt(id, "%s", text);
-    __builtin_unreachable();
-}
-
-/* Refuse one argument (selvane:badArgument) with a message formatted into
-   the caller's buffer; never returns. */
-[[noreturn]] __attribute__((format(printf, 2, 3))) void badargument(char (&text)[256], const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    refuse("selvane:badArgument", text);
-}
-
-bool numericorlogical(const mxArray *a)
-{
-    switch (mxGetClassID(a)) {
-    case mxLOGICAL_CLASS: case mxDOUBLE_CLASS: case mxSINGLE_CLASS:
-    case mxINT8_CLASS: case mxUINT8_CLASS: case mxINT16_CLASS: case mxUINT16_CLASS:
-    case mxINT32_CLASS: case mxUINT32_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS:
-        return true;
-    default:
-        return false;
-    }
-}
 
 /* A scalar input: lround of the real part of its first element. */
 struct scalar {
@@ -78,28 +46,20 @@ struct scalar {
     bool fits;  // false when that real part is NaN, infinite or rounds outside int32
 };
 
-scalar readscalar(const mxArray *a, const char *name, char (&text)[256])
+scalar readscalar(const mxArray *a, const char *name, messagetext &text)
 {
     if (!numericorlogical(a) || mxIsSparse(a) || mxGetNumberOfElements(a) == 0)
-        badargument(text, "%s must be a full, non-empty numeric or logical scalar", name);
+        refusef("selvane:badArgument", text, "%s must be a full, non-empty numeric or logical scalar", name);
     // Doubles are read from their storage; other classes by their value.
     const double v = mxGetClassID(a) == mxDOUBLE_CLASS ? mxGetPr(a)[0] : mxGetScalar(a);
     if (!(v > -2147483648.5 && v < 2147483647.5)) return {0, false};
     return {static_cast<int32_t>(std::lround(v)), true};
 }
 
-void checkscalar(scalar s, const char *name, bool count, char (&text)[256])
+void checkscalar(scalar s, const char *name, bool count, messagetext &text)
 {
-    if (!s.fits) badargument(text, "%s must be finite and round to a 32-bit integer", name);
-    if (count && s.value < 0) badargument(text, "%s must not be negative", name);
-}
-
-void checkarray(const mxArray *a, const char *name, char (&text)[256])
-{
-    if (mxGetClassID(a) != mxDOUBLE_CLASS) badargument(text, "%s must be of class double", name);
-    if (mxIsSparse(a)) badargument(text, "%s must be a full array, not sparse", name);
-    if (!dimsfit(a) || mxGetNumberOfElements(a) > INT32_MAX)
-        badargument(text, "%s has a dimension or element count beyond 32-bit indexing", name);
+    if (!s.fits) refusef("selvane:badArgument", text, "%s must be finite and round to a 32-bit integer", name);
+    if (count && s.value < 0) refusef("selvane:badArgument", text, "%s must not be negative", name);
 }
 
 /* What the routine of one mode needs of x, y, G and B. */
@@ -113,10 +73,10 @@ needs sizesfor(int32_t mode, int64_t n1, int64_t n2, int64_t n3)
     return {n1 + n2, n1 + n3, n1 + n2, n1 + n3};
 }
 
-void checksize(int64_t have, int64_t need, const char *name, const char *unit, char (&text)[256])
+void checksize(int64_t have, int64_t need, const char *name, const char *unit, messagetext &text)
 {
     if (have < need)
-        badargument(text, "%s must have at least %lld %s for this mode and these block sizes, not %lld", name,
+        refusef("selvane:badArgument", text, "%s must have at least %lld %s for this mode and these block sizes, not %lld", name,
                static_cast<long long>(need), unit, static_cast<long long>(have));
 }
 
@@ -124,7 +84,7 @@ void checksize(int64_t have, int64_t need, const char *name, const char *unit, c
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-    char text[256];
+    messagetext text;
 
     if (nrhs <= 7) refuse("selvane:nargin", "Wrong number of input arguments");
     if (nlhs != 5) refuse("selvane:nargout", "Wrong number of output arguments");
@@ -165,7 +125,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     checksize(dimsG[0], need.Grows, "G", "rows", text);
     checksize(dimsB[0], need.Brows, "B", "rows", text);
     if (dimsB[1] < dimsG[1])
-        badargument(text, "B must have at least as many columns as G (%d), not %d", dimsG[1], dimsB[1]);
+        refusef("selvane:badArgument", text, "B must have at least as many columns as G (%d), not %d", dimsG[1], dimsB[1]);
 
     if (mode.value == 0)
         schurc(n1.value, n2.value, xre, xim, yre, yim, Gre, Gim, Bre, Bim, dimsG, dimsB, pivot.value, flag);

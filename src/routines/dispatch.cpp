@@ -10,8 +10,10 @@
 #include "sharing/fastpaths.h"
 #include "gateway/host.h"
 #include "sharing/team.h"
+#include "solver/solvesteps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -138,4 +140,30 @@ void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, dou
         nullseen = schurcmvfast(mv, path);
     }
     if (nullseen) nulldenominator();
+}
+
+int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const double *xim, const double *yre,
+                    const double *yim, const double *Gre, const double *Gim, int32_t ldG, const double *Bre,
+                    const double *Bim, int32_t ldB, const double *bre, const double *bim, double *zre, double *zim)
+{
+    const solveinput in = {{xre, xim}, {yre, yim}, {Gre, Gim}, {Bre, Bim}, {bre, bim}, ldG, ldB, r};
+    if (n <= 0 || k <= 0) return 0;
+    const double eta = rhsnode(in, n);
+    if (!std::isfinite(eta)) return -1;
+    const int32_t R = r + k, rows = 2 * n, cols = n + k;
+    solvestate s{};
+    s.n = n;
+    s.k = k;
+    s.ncols = cols;
+    s.c = {complexes(rows), complexes(cols), complexes(rows * R), complexes(cols * R), rows, R, cols, R};
+    s.pcol = complexes(rows);
+    s.prow = complexes(cols);
+    s.zerostep = -1;
+    solvesetup(s, in, eta);
+
+    const solveend end = solveref(s);
+    if (end == solveend::normal) solution(s, 0, n, {zre, zim}, n);
+    for (const carray &a : {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow}) release(a);
+    if (end == solveend::nulldenominator || s.nullseen) nulldenominator();
+    return end == solveend::singular ? s.zerostep + 1 : 0;
 }

@@ -35,4 +35,23 @@ void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, dou
               double *Gre, double *Gim, double *Bre, double *Bim, const int32_t *dimsG,
               const int32_t *dimsB, int32_t n3);
 
+/*
+ * cauchysolve -- z = C\b for the n x n Cauchy-like matrix C of nodes x, y and
+ * generators G, B, and the n x k right-hand sides b, by the bordered
+ * elimination of solver/solvesteps.h: every entry of C from the
+ * generators, partial pivoting among C's rows.  Returns 0, or the step
+ * (1..n) whose pivot was exactly zero: C is singular, and z is not written;
+ * or -1 when the nodes are so large that no finite node lies beyond them
+ * for the right-hand sides (twice their largest |re|+|im| overflows).
+ * Raises "Null denominator" when an entry meets equal nodes (some x(i) =
+ * y(j), or two equal entries of y).  An imaginary part given as null is
+ * zero.
+ *   x, y: n nodes;  G: ldG >= n rows, r columns;  B: ldB >= n rows, >= r
+ *   columns (the first r are read);  b: n x k (leading dimension n);
+ *   z: n x k (leading dimension n).  The nodes and entries must be finite.
+ */
+int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const double *xim, const double *yre,
+                    const double *yim, const double *Gre, const double *Gim, int32_t ldG, const double *Bre,
+                    const double *Bim, int32_t ldB, const double *bre, const double *bim, double *zre, double *zim);
+
 #endif

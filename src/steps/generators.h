@@ -208,4 +208,15 @@ inline void rowsweep(carray A, int32_t ld, int32_t ncols, int32_t p, carray m, i
     }
 }
 
+/*
+ * columnupdate -- column j of an elimination step with pivot p (w = 1/|p|^2)
+ * in column z, where e is the pivot row's entry in column j: the row
+ * multiplier v = e/p, then B(j,:) -= conj(v)*B(z,:) over all rB columns.
+ */
+inline void columnupdate(const generators &c, int32_t z, int32_t j, cval e, cval p, double w)
+{
+    const cval v = cquot(e, p, w);
+    for (int32_t t = 0; t < c.rB; ++t) sub(c.B, j + t * c.ldB, cmulconj(v, at(c.B, z + t * c.ldB)));
+}
+
 #endif

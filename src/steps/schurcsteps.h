@@ -233,8 +233,7 @@ inline void updatecarried(schurcstate &s, int32_t k, cval l)
 /* Column j with pivot row entry e: B(j,:) -= conj(e/p)*B(z,:) over all rB columns. */
 inline void updatecolumn(const schurcstate &s, int32_t z, int32_t j, cval e, cval p, double w)
 {
-    const cval v = cquot(e, p, w);
-    for (int32_t t = 0; t < s.c.rB; ++t) sub(s.c.B, j + t * s.c.ldB, cmulconj(v, at(s.c.B, z + t * s.c.ldB)));
+    columnupdate(s.c, z, j, e, p, w);
 }
 
 #endif

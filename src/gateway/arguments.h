@@ -1,0 +1,36 @@
+/*
+ * arguments.h -- how the gateways refuse a call: one message and identifier
+ * per fault, raised through the host, and the checks that every array
+ * input of the module must pass before a routine may read it.
+ */
+#ifndef SELVANE_ARGUMENTS_H
+#define SELVANE_ARGUMENTS_H
+
+#include "mex.h"
+
+#include <cstdint>
+
+/* Where a refusal's message is formatted: the calling gateway's frame, alive until the host has taken the text. */
+using messagetext = char[256];
+
+/*
+ * Raise text under identifier id; never returns.  Hosts read the argument
+ * after the identifier as a printf template, so the text goes in as "%s".
+ */
+[[noreturn]] void refuse(const char *id, const char *text);
+
+/* Refuse with a message formatted into text; never returns. */
+[[noreturn]] __attribute__((format(printf, 3, 4))) void refusef(const char *id, messagetext &text,
+                                                                const char *format, ...);
+
+/* Whether a is of a numeric or the logical class (a scalar may be either). */
+bool numericorlogical(const mxArray *a);
+
+/*
+ * An array the routines read as doubles: of class double, full, with
+ * dimensions and an element count that fit 32-bit indexing; refused with
+ * selvane:badArgument and a message naming it otherwise.
+ */
+void checkarray(const mxArray *a, const char *name, messagetext &text);
+
+#endif
