@@ -17,7 +17,9 @@
  *   3..5  a well-formed mode-1 call        (sizes consistent with n1, n2, n3)
  *   6     a well-formed call (mode = bit 3 of the first byte), then 1..4
  *         mutations that break or bend it
- *   7     a free-form call: counts, then arbitrary arrays
+ *   7     with bit 3 clear: a free-form call, counts, then arbitrary arrays;
+ *         with bit 3 set: a well-formed call of the solver's gateway, then
+ *         (bits 4-5) 0..3 mutations of it
  *
  * Well-formed call, after the first byte:
  *   n1 % 7, n2 % 7, n3 % 7, r % 5, a spare byte (bits 0-1 extra columns of B,
@@ -37,6 +39,11 @@
  *   tiny or subnormal, exact small values); 248..255 raw 16 bytes.
  * Row-scale byte: < 144 1, < 208 1e-17, < 232 1e-170, < 244 0, else 1e170.
  *
+ * Solver call, after the first byte: n % 9, r % 4, k % 4, a spare byte
+ *   (bit 0 an extra column of B, bit 1 a real b), node codes of x and y as
+ *   above, one row-scale byte per row of G, value codes of G, B, b.  Its
+ *   mutation: an operation byte (% 7: nlhs, nrhs, replace, real, sparse,
+ *   shorten, class), an input byte (% 5) and the operation's bytes.
  * Mutation: an operation byte (% 12, enum mutation) and its argument bytes.
  * Free-form call: an input count byte (< 128: 8 + c % 3, else c % 11), an
  *   output count byte (< 128: 5, else c % 8), then that many array codes.
@@ -57,6 +64,7 @@ constexpr int nkernels = 6, nthreadcounts = 5;
 constexpr uint8_t pathbyte(int kernel, int threads) { return uint8_t(kernel + nkernels * threads); }
 
 enum form : uint8_t { mode0 = 0, mode1 = 3, mutated = 6, freeform = 7 };
+constexpr uint8_t solverform = 8;  // with freeform: the solver's gateway
 
 // Node and value codes.
 constexpr uint8_t defaultnode = 0;     // .. 159

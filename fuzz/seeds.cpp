@@ -112,6 +112,34 @@ bytes array(uint8_t kind, uint8_t flags, uint8_t rows, uint8_t cols, bytes data 
     return b;
 }
 
+// A call of the solver's gateway: the first byte, n, r, k, the spare byte,
+// node codes (x, then y), G's row scales, then value codes (G, B, b); the
+// hooks give particular codes, as for the well-formed calls above.
+struct solvecall {
+    int n = 3, r = 2, k = 1;
+    uint8_t spare = 0;
+    std::function<bytes(bool x, int i)> node = [](bool, int) { return bytes{}; };
+    std::function<uint8_t(int row)> scale = [](int) { return unitscale; };
+
+    bytes call(std::vector<bytes> mutations = {}) const
+    {
+        stream s{uint32_t(n * 100 + r * 10 + k)};
+        bytes b{uint8_t(callcode::freeform | callcode::solverform | (mutations.size() << 4)), uint8_t(n), uint8_t(r),
+                uint8_t(k), spare};
+        auto add = [&](const bytes &v, uint8_t fallback) {
+            if (v.empty()) b.push_back(fallback);
+            else b.insert(b.end(), v.begin(), v.end());
+        };
+        for (int v = 0; v < 2; ++v)
+            for (int i = 0; i < n; ++i) add(node(v == 0, i), s.next(copynode));
+        for (int i = 0; i < n; ++i) b.push_back(scale(i));
+        const int values = n * (r + r + (spare & 1) + k);
+        for (int i = 0; i < values; ++i) b.push_back(s.next(nancode));
+        for (const bytes &m : mutations) b.insert(b.end(), m.begin(), m.end());
+        return b;
+    }
+};
+
 bytes freecall(int nrhs, int nlhs, std::vector<bytes> arrays)
 {
     // Counts in the form that takes them as they are (c % 11, c % 8).
@@ -130,6 +158,34 @@ int main(int argc, char **argv)
     }
     std::vector<std::pair<std::string, bytes>> seeds;
     auto seed = [&](const std::string &name, const bytes &b) { seeds.emplace_back(name, b); };
+
+    // The solver's gateway: sizes, a zero row (a zero pivot), coinciding
+    // nodes, non-finite data, and each of its mutations.
+    for (int n : {1, 3, 8})
+        for (int r : {0, 1, 3})
+            for (int k : {0, 1, 3}) {
+                solvecall c;
+                c.n = n, c.r = r, c.k = k, c.spare = uint8_t((n + r + k) % 4);
+                seed("solve-n" + std::to_string(n) + "-r" + std::to_string(r) + "-k" + std::to_string(k), c.call());
+            }
+    {
+        solvecall c;
+        c.n = 5;
+        c.scale = [](int row) { return row == 2 ? zeroscale : unitscale; };
+        seed("solve-n5-zero-row", c.call());
+        c.scale = [](int row) { return row == 2 ? tinyscale : unitscale; };
+        seed("solve-n5-tiny-row", c.call());
+        c.scale = [](int) { return unitscale; };
+        c.node = [](bool x, int i) { return x && i == 3 ? bytes{copynode, 1} : bytes{}; };
+        seed("solve-n5-null", c.call());
+        c.node = [](bool x, int i) { return !x && i == 4 ? bytes{copynode, 0} : bytes{}; };
+        seed("solve-n5-null-other", c.call());
+        c.node = [](bool x, int i) { return x && i == 0 ? bytes{nancode} : bytes{}; };
+        seed("solve-n5-nan-node", c.call());
+        c.node = [](bool, int) { return bytes{}; };
+        for (uint8_t op = 0; op < 7; ++op)
+            seed("solve-n5-mutation" + std::to_string(op), c.call({bytes{op, uint8_t(op % 5), 2, 1, 0, 0, 0}}));
+    }
 
     // Mode 0 over block sizes and widths, with and without pivoting.
     seed("m0-n0-1-r1", good0(0, 1, 1, on).call());

@@ -6,9 +6,9 @@
  * number of inputs and outputs, arrays of any class, shape, complexity and
  * sparsity, scalars and data with NaN, infinities, signed zeros, huge, tiny
  * and subnormal values and coinciding nodes.  Most inputs decode to
- * well-formed mode-0 and mode-1 calls, so that the elimination itself
- * (pivoting, small-pivot stops, null denominators) is exercised and not
- * only the refusals.  The call runs through the stand-in host on its path,
+ * well-formed mode-0 and mode-1 calls and calls of the solver's gateway,
+ * so that the eliminations themselves (pivoting, small-pivot stops, zero
+ * pivots, null denominators) are exercised and not only the refusals.  The call runs through the stand-in host on its path,
  * and then
  *
  *   - the call left no array behind, and no scratch block unless a refusal
@@ -22,6 +22,7 @@
  *     or 1 in mode 0; the parts of the copies that the mode must not write
  *     are bit for bit the inputs', and mode 0 only permutes x's leading
  *     entries;
+ *   - a normal return of the solver's gateway has z, n x k complex;
  *   - unless the path was the scalar kernel on one thread, the same call on
  *     that path raises the same message and identifier or returns the same
  *     bits in every output (any NaN matching any NaN).
@@ -31,6 +32,7 @@
  * at exit, to see what the decoder produces.
  */
 #include "callcode.h"
+#include "gateway/gateways.h"
 #include "mexhost.h"
 #include "support/scratch.h"
 
@@ -215,7 +217,8 @@ void reclass(inputarray &s, mxClassID classid)
 struct callplan {
     int nlhs = 5;
     std::vector<inputarray> inputs;
-    int mode = -1;  // the mode of the well-formed call it came from, -1 for free-form
+    int mode = -1;        // the mode of the well-formed call it came from, -1 for free-form
+    bool solver = false;  // a call of the solver's gateway (cauchysolve), not of selvane's
 };
 
 // ---------------------------------------------------------------- decoding
@@ -410,6 +413,58 @@ callplan wellformed(reader &in, int mode)
     return p;
 }
 
+// A call of the solver's gateway that it must accept: x, y, G, B and b of one n.
+callplan wellformedsolve(reader &in)
+{
+    callplan p;
+    p.solver = true;
+    p.nlhs = 1;
+    const int n = in.byte() % 9, r = in.byte() % 4, k = in.byte() % 4;
+    const uint8_t spare = in.byte();
+    inputarray x = numericarray(mxDOUBLE_CLASS, n, 1, true), y = numericarray(mxDOUBLE_CLASS, n, 1, true);
+    inputarray G = numericarray(mxDOUBLE_CLASS, n, r, true), B = numericarray(mxDOUBLE_CLASS, n, r + (spare & 1), true);
+    inputarray b = numericarray(mxDOUBLE_CLASS, n, k, (spare & 2) == 0);
+    nodes(in, x, y);
+    std::vector<double> gscale(static_cast<size_t>(n));
+    for (double &s : gscale) s = rowscale(in.byte());
+    for (inputarray *a : {&G, &B, &b})
+        for (int c = 0; c < a->cols; ++c)
+            for (int i = 0; i < n; ++i) {
+                cplx v = value(in);
+                const double s = a == &G ? gscale[size_t(i)] : 1.0;
+                a->setdouble(size_t(i) + size_t(c) * n, {v.re * s, v.im * s});
+            }
+    p.inputs = {x, y, G, B, b};
+    return p;
+}
+
+// The solver's call bent: counts, one input replaced, made real or sparse, shortened, swapped or of another class.
+void mutatesolve(reader &in, callplan &p)
+{
+    std::vector<inputarray> &v = p.inputs;
+    const uint8_t op = in.byte() % 7;
+    const size_t i = in.byte() % 5;
+    if (op >= 2 && i >= v.size()) return;
+    switch (op) {
+    case 0: p.nlhs = in.byte() % 3; break;
+    case 1: v.resize(in.byte() % 7, doublescalar(0)); break;
+    case 2: v[i] = arraycode(in, int(i), v); break;
+    case 3:
+        if (v[i].sameas < 0 && v[i].classid == mxDOUBLE_CLASS) v[i].complex = false, v[i].im.clear();
+        break;
+    case 4: v[i].sparse = true; break;
+    case 5:
+        if (v[i].sameas < 0) resize(v[i], std::max(0, v[i].rows - 1 - in.byte() % 2), v[i].cols);
+        break;
+    default: {
+        static const mxClassID to[3] = {mxSINGLE_CLASS, mxINT32_CLASS, mxLOGICAL_CLASS};
+        const mxClassID c = to[in.byte() % 3];
+        if (v[i].sameas < 0 && elementsize(v[i].classid) != 0) reclass(v[i], c);
+        break;
+    }
+    }
+}
+
 void mutate(reader &in, callplan &p)
 {
     std::vector<inputarray> &v = p.inputs;
@@ -493,6 +548,11 @@ callplan decode(reader &in)
         callplan p = wellformed(in, (first >> 3) & 1);
         p.mode = -1;
         for (int m = in.byte() % 4 + 1; m > 0; --m) mutate(in, p);
+        return p;
+    }
+    if (first & solverform) {
+        callplan p = wellformedsolve(in);
+        for (int m = (first >> 4) % 4; m > 0; --m) mutatesolve(in, p);
         return p;
     }
     callplan p;
@@ -683,8 +743,9 @@ void checkoutputs(const failurecontext &c, const std::vector<const mxArray *> &i
 // gateway's refusals otherwise.
 void checkidentifier(const failurecontext &c, const mexhost::callresult &r)
 {
-    static const char *const refusals[] = {"selvane:nargin", "selvane:nargout", "selvane:notComplex", "selvane:badMode",
-                                           "selvane:badArgument"};
+    static const char *const refusals[] = {"selvane:nargin",       "selvane:nargout",   "selvane:notComplex",
+                                           "selvane:badMode",      "selvane:badArgument", "selvane:sizeMismatch",
+                                           "selvane:notFinite",    "selvane:singular"};
     if (r.error == "Null denominator") {
         if (r.identifier != "selvane:nullDenominator") fail(c, "Null denominator under identifier \"" + r.identifier + "\"");
         return;
@@ -717,12 +778,29 @@ bool sameoutput(const image &a, const image &b)
     return true;
 }
 
+mexhost::gateway gatewayof(const callplan &p) { return p.solver ? selvanesolve : mexFunction; }
+
+// The outputs of a solver call that returned normally: z, n x k complex, within the scratch bound.
+void checksolveoutputs(const failurecontext &c, const std::vector<const mxArray *> &in, const mexhost::callresult &r)
+{
+    if (in.size() != 5) fail(c, "a solver call without five inputs returned normally");
+    const long n = long(mxGetNumberOfElements(in[0])), k = mexhost::cols(in[4]), rk = mexhost::cols(in[2]) + k;
+    const std::string held = scratch::boundtrouble(r, n * (rk + 2));
+    if (!held.empty()) fail(c, held);
+    if (r.outputs.size() != size_t(std::max(c.plan->nlhs, 1))) fail(c, "z not returned");
+    if (r.outputs.empty()) return;
+    const mxArray *z = r.outputs[0].get();
+    if (z == nullptr || mxGetClassID(z) != mxDOUBLE_CLASS || !mxIsComplex(z) || mexhost::rows(z) != n ||
+        mexhost::cols(z) != k)
+        fail(c, "z is not an n x k complex double");
+}
+
 // The call on the scalar kernel with one thread must end as r did.
 void checkagainstreference(const failurecontext &c, const std::vector<const mxArray *> &inputs,
                            const mexhost::callresult &r)
 {
     referencepath.apply();
-    const mexhost::callresult want = mexhost::call(mexFunction, c.plan->nlhs, inputs);
+    const mexhost::callresult want = mexhost::call(gatewayof(*c.plan), c.plan->nlhs, inputs);
     if (want.ok() != r.ok() || want.error != r.error || want.identifier != r.identifier)
         fail(c, "ended with \"" + r.error + "\" (" + r.identifier + "), on the scalar path with \"" + want.error +
                     "\" (" + want.identifier + ")");
@@ -750,7 +828,7 @@ std::map<std::string, long> &stats()
 
 void count(const callplan &p, const mexhost::callresult &r)
 {
-    std::string key = p.mode < 0 ? "other" : p.mode == 0 ? "mode 0" : "mode 1";
+    std::string key = p.solver ? "solver" : p.mode < 0 ? "other" : p.mode == 0 ? "mode 0" : "mode 1";
     if (r.ok()) {
         key += r.outputs.size() == 5 && mxGetPr(r.outputs[4].get())[0] == 1.0 ? ": small-pivot stop" : ": normal";
     } else {
@@ -793,7 +871,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const failurecontext context{&plan, &inputs, route};
 
     route.apply();
-    const mexhost::callresult r = mexhost::call(mexFunction, plan.nlhs, inputs);
+    const mexhost::callresult r = mexhost::call(gatewayof(plan), plan.nlhs, inputs);
 
     if (r.leftarrays != 0) fail(context, "the call left arrays behind");
     if (r.ok() && r.leftblocks != 0) fail(context, "a normal return left scratch blocks behind");
@@ -803,7 +881,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!r.ok()) checkidentifier(context, r);
     for (size_t i = 0; i < inputs.size(); ++i)
         if (!(snapshot(inputs[i]) == before[i])) fail(context, "an input was changed");
-    if (r.ok()) checkoutputs(context, inputs, before, r);
+    if (r.ok()) plan.solver ? checksolveoutputs(context, inputs, r) : checkoutputs(context, inputs, before, r);
     if (!route.isreference()) checkagainstreference(context, inputs, r);
     if (std::getenv("SELVANE_FUZZ_STATS") != nullptr) count(plan, r);
     return 0;

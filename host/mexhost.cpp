@@ -117,7 +117,9 @@ callresult call(gateway fn, int nlhs, const std::vector<const mxArray *> &inputs
         r.identifier = f.identifier;
     }
     if (r.ok()) {
-        for (int i = 0; i < nlhs; ++i) r.outputs.emplace_back(slots[i]);
+        // With no output asked for, the first slot is still the caller's (MATLAB's ans).
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (int(i) < nlhs || slots[i] != nullptr) r.outputs.emplace_back(slots[i]);
     } else {
         for (mxArray *a : slots) mxDestroyArray(a);  // MATLAB drops the outputs of a failed call
     }

@@ -1,7 +1,7 @@
 /*
  * loadtest.cpp -- runs a built MEX-file the way a host runs it.
  *
- *   loadtest <MEX-file> <results file> [<reference file>]
+ *   loadtest <selvane MEX-file> <cauchysolve MEX-file> <results file> [<reference file>]
  *
  * Loads the file with dlopen, finds mexFunction and mexVersion with dlsym,
  * and calls the gateway through the stand-in host's caller side: first the
@@ -17,12 +17,15 @@
  * file (tests/support/reference.txt) every call in it is replayed under every
  * kernel and thread count and must return the file's bits; random calls of
  * both modes must return the same bits on every kernel and thread count as
- * on the scalar kernel with one thread.  The program
+ * on the scalar kernel with one thread.  The solver's MEX-file runs random
+ * calls the same way: their outcomes go to the results file, and every
+ * kernel and thread count must give the scalar kernel's bits.  The program
  * exits non-zero when any check fails.
  */
 #include "mexhost.h"
 #include "support/reference.h"
 #include "support/scratch.h"
+#include "support/solvecases.h"
 
 #include <dlfcn.h>
 
@@ -515,38 +518,75 @@ void pathchecks()
     }
 }
 
+/* The solver's random calls: recorded on the scalar path, and the same bits on every other. */
+void solverchecks(mexhost::gateway solve)
+{
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const threads[] = {"1", "2", "3", "7"};
+    reference::savedenvironment saved;
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        const solvecases::call c = solvecases::random(seed);
+        reference::scalarpath().apply();
+        const solvecases::outcome want = solvecases::run(solve, c);
+        check(want.leftblocks == 0, c.name, std::to_string(want.leftblocks) + " scratch blocks left");
+        std::fprintf(results, "call %s\nerror %s\nidentifier %s\n", c.name.c_str(),
+                     want.error.empty() ? "-" : want.error.c_str(), want.identifier.empty() ? "-" : want.identifier.c_str());
+        for (const cplx &v : want.z.v)
+            std::fprintf(results, "%016llx %016llx\n", static_cast<unsigned long long>(bits(v.real())),
+                         static_cast<unsigned long long>(bits(v.imag())));
+        for (const char *k : kernels)
+            for (const char *t : threads) {
+                const reference::setting path{k, t};
+                path.apply();
+                const std::string d = solvecases::difference(want, solvecases::run(solve, c));
+                check(d.empty(), c.name + " with " + path.describe(), d);
+            }
+    }
+}
+
+/* A MEX-file's gateway, its interface tag checked. */
+mexhost::gateway load(const char *path)
+{
+    void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        std::fprintf(stderr, "FAIL dlopen: %s\n", dlerror());
+        return nullptr;
+    }
+    auto fn = reinterpret_cast<mexhost::gateway>(dlsym(module, "mexFunction"));
+    auto version = reinterpret_cast<const char *(*)()>(dlsym(module, "mexVersion"));
+    if (fn == nullptr || version == nullptr) {
+        std::fprintf(stderr, "FAIL dlsym: mexFunction or mexVersion is not exported by %s\n", path);
+        return nullptr;
+    }
+    check(std::strcmp(version(), "MATLAB R14 native") == 0, std::string("mexVersion of ") + path,
+          std::string("returns \"") + version() + "\"");
+    return fn;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s <MEX-file> <results file> [<reference file>]\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <selvane MEX-file> <cauchysolve MEX-file> <results file> [<reference file>]\n",
+                     argv[0]);
         return 2;
     }
-    void *module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "FAIL dlopen: %s\n", dlerror());
-        return 1;
-    }
-    gatewayfn = reinterpret_cast<mexhost::gateway>(dlsym(module, "mexFunction"));
-    auto version = reinterpret_cast<const char *(*)()>(dlsym(module, "mexVersion"));
-    if (gatewayfn == nullptr || version == nullptr) {
-        std::fprintf(stderr, "FAIL dlsym: mexFunction or mexVersion is not exported\n");
-        return 1;
-    }
-    check(std::strcmp(version(), "MATLAB R14 native") == 0, "mexVersion",
-          std::string("returns \"") + version() + "\"");
+    gatewayfn = load(argv[1]);
+    const mexhost::gateway solve = load(argv[2]);
+    if (gatewayfn == nullptr || solve == nullptr) return 1;
 
-    results = std::fopen(argv[2], "w");
+    results = std::fopen(argv[3], "w");
     if (results == nullptr) {
-        std::perror(argv[2]);
+        std::perror(argv[3]);
         return 1;
     }
-    std::fprintf(results, "mexVersion %s\n", version());
+    std::fprintf(results, "mexVersion MATLAB R14 native\n");
     gatewaychecks();
     eliminations();
+    solverchecks(solve);
     std::fclose(results);
-    if (argc == 4) referencechecks(argv[3]);
+    if (argc == 5) referencechecks(argv[4]);
     pathchecks();
 
     if (failures != 0) {

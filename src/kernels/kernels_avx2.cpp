@@ -1,8 +1,9 @@
 /*
- * kernels_avx2.cpp -- the range kernels on four lanes, compiled for AVX2
- * (a function attribute, no build flag; FMA stays off, so every lane is
- * rounded as the scalar code rounds).  Used only where the CPU has AVX2.
+ * kernels_avx2.cpp -- the routines of steps/rangework.h on four lanes,
+ * compiled for AVX2 (a function attribute, no build flag; FMA stays off,
+ * so every lane is rounded as the scalar code rounds).  Used only where the
+ * CPU has it.
  */
-#include "kernels/rangekernels.h"
+#include "steps/ranges.h"
 
 SELVANE_KERNELSET(avx2, __attribute__((target("avx2"))), v4)

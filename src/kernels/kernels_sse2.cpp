@@ -1,7 +1,7 @@
 /*
- * kernels_sse2.cpp -- the range kernels on two lanes (SSE2, the baseline of
- * every x86 build).
+ * kernels_sse2.cpp -- the routines of steps/rangework.h on two lanes (SSE2,
+ * the baseline of every x86 build).
  */
-#include "kernels/rangekernels.h"
+#include "steps/ranges.h"
 
 SELVANE_KERNELSET(sse2, , v2)

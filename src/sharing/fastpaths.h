@@ -1,36 +1,31 @@
 /*
- * fastpaths.h -- the two routines on the range kernels and a team of
- * threads.  Each does exactly the operations of the reference, element by
- * element in the same order; what changes is how the work of a step is cut
- * into ranges and shared out.  Neither takes host storage or raises: they
- * report how the call ended, and the calling thread raises.
+ * fastpaths.h -- the eliminations on the vector kernels and a team of
+ * threads.  Each runs the steps of its reference (steps/, solver/), each
+ * element getting the same operations in the same order; what changes is
+ * how the work of a step is cut into parts and shared out (passes.h,
+ * schedule.h).  None takes host storage or raises: they report how the
+ * call ended, and the calling thread raises.
  */
 #ifndef SELVANE_FASTPATHS_H
 #define SELVANE_FASTPATHS_H
 
-#include "kernels/kernels.h"
+#include "sharing/costmodel.h"
+#include "solver/solvesteps.h"
 #include "steps/schurcmvsteps.h"
 #include "steps/schurcsteps.h"
 
-/* The kernels of a call and the most threads it may use. */
-struct corepath {
-    kernel k;      // sse2 or avx2 here; scalar is the reference
-    int threads;
-    bool watched;  // the thread count is the default: a team that does not pay ends (schedule.h)
-};
-
-/* The buffers of mode 0's fast path, besides the working state. */
-struct schurcbuffers {
-    carray lm[2];     // n2 each: the multipliers by middle position, by parity of the step
-    carray right[2];  // n1 each: the pivot row in the right columns, by parity of the step
-    carray bnext;     // r: B row z+1 as step z leaves it
-    carray gz, bz;    // r and rB: G row z and B row z, the pivot row's and column's generators
-};
+/* The work of a call in units of the cost model, over all its passes. */
+double schurcunits(const schurcstate &s);
+double schurcmvunits(const mvproblem &mv);
+double solveunits(const solvestate &s);
 
 /* Mode 0 from the set-up on, in the working state s and the buffers b (zero-filled). */
 schurcend schurcfast(schurcstate &s, const schurcbuffers &b, corepath path);
 
 /* Mode 1: true when an entry met equal nodes. */
 bool schurcmvfast(const mvproblem &mv, corepath path);
+
+/* The solver from the set-up pass on. */
+solveend solvefast(solvestate &s, const solvebuffers &b, solvestep &st, corepath path);
 
 #endif

@@ -15,6 +15,8 @@
 #ifndef SELVANE_SCHEDULE_H
 #define SELVANE_SCHEDULE_H
 
+#include "steps/rangework.h"
+
 #include <cstdint>
 
 /* The most chunks a pass may have. */
@@ -61,10 +63,6 @@ void runschedule(const schedule &w, int threads);
 double seconds();
 
 /* Chunk c of n over positions lo..hi-1: whole vectors of `align` positions from lo, the rest in the last. */
-struct range {
-    int32_t lo, hi;
-};
-
 inline range chunkof(int32_t lo, int32_t hi, int32_t c, int32_t n, int32_t align)
 {
     const int64_t len = hi - lo;

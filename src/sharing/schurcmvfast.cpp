@@ -1,13 +1,12 @@
 /*
- * schurcmvfast.cpp -- mode 1 on the range kernels and a team.
+ * schurcmvfast.cpp -- mode 1 on the vector kernels and a team.
  *
  * Every row of G and every row of B past n1 goes through the n1 steps on
- * its own (schurcmvsteps.h), so the schedule is one pass: the rows and the
- * columns, counted together, cut into chunks, each of which the kernel runs
- * through all the steps with its rows in registers.  The reference ends
- * after the first step whose entries meet equal nodes; here every chunk
- * notes whether any of its entries did, and the call ends in "Null
- * denominator" just the same (what the outputs hold then is never handed
+ * its own (steps/schurcmvsteps.h), so the schedule is one pass: the rows
+ * and the columns, counted together, cut into chunks, each of which the
+ * kernel runs through all the steps with its rows in registers.  Every
+ * chunk notes whether any of its entries met equal nodes, and the call
+ * ends in "Null denominator" (what the outputs hold then is never handed
  * back).
  */
 #include "sharing/fastpaths.h"
@@ -27,18 +26,11 @@ struct mvwork {
     std::atomic<bool> zero;
 };
 
-/* Items lo..hi-1 of the n2 rows and then the n3 columns. */
 void mvchunk(void *ctx, int32_t c)
 {
     mvwork &w = *static_cast<mvwork *>(ctx);
-    const mvproblem &mv = *w.mv;
-    const range items = chunkof(0, mv.n2 + mv.n3, c, w.nchunks, 4);
-    const int32_t rlo = std::min(items.lo, mv.n2), rhi = std::min(items.hi, mv.n2);
-    const int32_t clo = std::max(items.lo, mv.n2) - mv.n2, chi = std::max(items.hi, mv.n2) - mv.n2;
-    bool zero = false;
-    if (rlo < rhi) zero |= w.k->mvrange(mv.c, mv.n1, mv.n1 + rlo, mv.n1 + rhi, mvside::rows);
-    if (clo < chi) zero |= w.k->mvrange(mv.c, mv.n1, mv.n1 + clo, mv.n1 + chi, mvside::columns);
-    if (zero) w.zero.store(true, std::memory_order_relaxed);
+    const range items = chunkof(0, w.mv->n2 + w.mv->n3, c, w.nchunks, 4);
+    if (mvitems(*w.mv, *w.k, items.lo, items.hi)) w.zero.store(true, std::memory_order_relaxed);
 }
 
 int32_t mvplan(void *ctx)
@@ -51,13 +43,19 @@ int32_t mvplan(void *ctx)
 
 }  // namespace
 
+double schurcmvunits(const mvproblem &mv)
+{
+    // One pass: every row and column through all n1 steps, an entry and an update each.
+    return double(mv.n1) * (double(mv.n2) + double(mv.n3)) * rowunits(mv.c.r);
+}
+
 bool schurcmvfast(const mvproblem &mv, corepath path)
 {
     const int32_t items = mv.n2 + mv.n3;
     if (mv.n1 <= 0 || items <= 0) return false;
     mvwork w;
     w.mv = &mv;
-    w.k = path.k == kernel::avx2 ? &avx2kernels : &sse2kernels;
+    w.k = &kernelsof(path.k);
     // Several chunks a member, so that a member that falls behind has its chunks taken by the others.
     w.nchunks = path.threads <= 1 ? 1 : std::min<int32_t>({(items + 11) / 12, 8 * path.threads, maxchunks});
     w.planned = false;

@@ -1,6 +1,5 @@
 /*
- * team.cpp -- the environment settings of a call, the CPUs it may have, and
- * the pool of threads that runs its team (see team.h).
+ * team.cpp -- the pool of threads that runs a call's team (see team.h).
  *
  * The pool.  Members 1.. of a team are threads of one pool per process,
  * created by the calling thread the first time a call wants that many, and
@@ -18,8 +17,6 @@
  */
 #include "sharing/team.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -31,9 +28,6 @@
 #include <cfenv>
 #include <chrono>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -41,15 +35,6 @@
 #endif
 
 namespace {
-
-bool hasavx2()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
 
 /*
  * A clock for the length of a spin.  On x86 the time-stamp counter, which
@@ -245,95 +230,6 @@ void grow(int want, uint32_t seen)
     the.nthreads.store(n, std::memory_order_relaxed);
 }
 
-/* The CPUs online in the machine, read once: the count idlecpus starts from. */
-int onlinecpus()
-{
-    static const int n = std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
-    return n;
-}
-
-/*
- * /proc/loadavg, opened by the first call that asks and kept open (a read
- * from offset 0 gives the current figures each time, at a quarter of the
- * cost of opening it again); closed with the module.
- */
-struct loadavgfile {
-    std::atomic<int> fd{-1};
-
-    int get()
-    {
-        int f = fd.load(std::memory_order_acquire);
-        if (f >= 0) return f;
-        f = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-        if (f < 0) return -1;
-        int none = -1;
-        if (!fd.compare_exchange_strong(none, f, std::memory_order_acq_rel)) {
-            close(f);  // another host thread opened it first
-            return none;
-        }
-        return f;
-    }
-
-    ~loadavgfile()
-    {
-        const int f = fd.exchange(-1);
-        if (f >= 0) close(f);
-    }
-};
-
-loadavgfile loadavg;
-
-/* The threads running or ready to run in the machine this instant, from /proc/loadavg; -1 when unknown. */
-int runningthreads()
-{
-    const int fd = loadavg.get();
-    if (fd < 0) return -1;
-    char text[128];
-    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
-    if (n <= 0) return -1;
-    text[n] = '\0';
-    // "0.52 0.58 0.59 3/571 12345": the running count is the fourth field, before the slash.
-    const char *p = text;
-    for (int field = 0; field < 3; ++field) {
-        p = std::strchr(p, ' ');
-        if (p == nullptr) return -1;
-        ++p;
-    }
-    char *end = nullptr;
-    const long running = std::strtol(p, &end, 10);
-    if (end == p || *end != '/') return -1;
-    return static_cast<int>(std::min<long>(running, INT_MAX));
-}
-
-/*
- * The threads of this process that are running or ready to run, from the
- * state in /proc/self/task/<id>/stat; -1 when unknown.  Some tens of
- * microseconds with a few dozen threads, so read only when the machine
- * looks busy.
- */
-int ownrunningthreads()
-{
-    DIR *tasks = opendir("/proc/self/task");
-    if (tasks == nullptr) return -1;
-    int running = 0;
-    for (const dirent *e; (e = readdir(tasks)) != nullptr;) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        char path[300], text[512];
-        std::snprintf(path, sizeof path, "%s/stat", e->d_name);
-        const int fd = openat(dirfd(tasks), path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        const ssize_t n = read(fd, text, sizeof text - 1);
-        close(fd);
-        if (n <= 0) continue;
-        text[n] = '\0';
-        // "id (name) S ...": the state follows the last parenthesis, as the name may hold one.
-        const char *close = std::strrchr(text, ')');
-        if (close != nullptr && close[1] == ' ' && close[2] == 'R') ++running;
-    }
-    closedir(tasks);
-    return running;
-}
-
 }  // namespace
 
 void spinpause()
@@ -345,51 +241,9 @@ void spinpause()
 #endif
 }
 
-kernel kernelfromenvironment()
+int awakemembers()
 {
-    const char *v = std::getenv("SELVANE_KERNEL");
-    if (v != nullptr && std::strcmp(v, "scalar") == 0) return kernel::scalar;
-    if (v != nullptr && std::strcmp(v, "sse2") == 0) return kernel::sse2;
-    return hasavx2() ? kernel::avx2 : kernel::sse2;  // avx2, auto, unset or unknown
-}
-
-int usablecpus()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
-int threadsfromenvironment()
-{
-    const char *v = std::getenv("SELVANE_NUM_THREADS");
-    if (v == nullptr || *v == '\0') return 0;
-    const int cap = usablecpus();
-    long n = 0;
-    for (const char *p = v; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') return 0;
-        if (n < cap) n = 10 * n + (*p - '0');  // past the cap the value no longer matters
-    }
-    return n == 0 ? 0 : static_cast<int>(std::min<long>(n, cap));
-}
-
-int idlecpus()
-{
-    const int usable = usablecpus();
-    const int running = runningthreads();
-    if (running < 0) return usable;
-    // This thread, and the pool's threads that have not gone to sleep yet.
-    const int awake = the.nthreads.load(std::memory_order_relaxed) -
-                      static_cast<int>(the.go.sleepers.load(std::memory_order_relaxed));
-    int others = std::max(0, running - 1 - std::max(0, awake));
-    // When the machine looks busy, the host's own threads do not count:
-    // a numerical library's threads spin for a while after their work (in
-    // Octave, the BLAS's after every product), and are no other program.
-    if (others > 0) {
-        const int own = ownrunningthreads();
-        if (own > 0) others = std::max(0, running - own);
-    }
-    return std::max(1, std::min(usable, onlinecpus() - others));
+    return the.nthreads.load(std::memory_order_relaxed) - static_cast<int>(the.go.sleepers.load(std::memory_order_relaxed));
 }
 
 uint32_t awaitchange(teamsignal &s, uint32_t seen)
@@ -413,11 +267,16 @@ uint32_t awaitchange(teamsignal &s, uint32_t seen)
     return v;
 }
 
+namespace {
+
+/* As publish, waking at most `wake` of the members asleep on s. */
 void publishto(teamsignal &s, uint32_t v, int wake)
 {
     s.value.store(v, std::memory_order_seq_cst);
     if (wake > 0 && s.sleepers.load(std::memory_order_seq_cst) != 0) futexwake(s.value, wake);
 }
+
+}  // namespace
 
 void publish(teamsignal &s, uint32_t v) { publishto(s, v, INT_MAX); }
 

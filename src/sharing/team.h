@@ -1,25 +1,5 @@
 /*
- * team.h -- what the environment asks of a call, the CPUs it may have, and
- * the threads of its team.
- *
- * Kernels.  The scalar kernel is the plain step-by-step code, the reference
- * that every other path must match bit for bit; it always runs on the
- * calling thread alone.  The sse2 and avx2 kernels (kernels.h) do the same
- * operations on 2 or 4 rows (or columns) at once, and run on a team of
- * threads.  SSE2 is the baseline of every x86 build; AVX2 code is compiled
- * for that target alone (function attributes, no build flags) and used only
- * where the CPU has it.  None of them fuses a multiply with an add.
- *
- * Environment, read at every call on the calling thread:
- *   SELVANE_KERNEL       scalar | sse2 | avx2 | auto (default).  Unset or
- *                        any other value means auto: avx2 where the CPU has
- *                        it, else sse2; avx2 without AVX2 falls back to sse2.
- *   SELVANE_NUM_THREADS  a count N >= 1 of decimal digits: N threads at every
- *                        size (fewer only when the call has fewer rows of
- *                        work than N), at most the CPUs this process may run
- *                        on; a larger N means all of them.  Unset, empty or
- *                        anything else (0, a sign, spaces, letters): the
- *                        default count, chosen by the call.
+ * team.h -- the threads of a call's team.
  *
  * Threads.  A team is the calling thread, as member 0, and members 1.. from
  * a pool of threads that lives as long as the module: created the first
@@ -46,33 +26,8 @@
 #ifndef SELVANE_TEAM_H
 #define SELVANE_TEAM_H
 
-#include "kernels/kernels.h"
-
 #include <atomic>
 #include <cstdint>
-
-/* SELVANE_KERNEL as above, read now. */
-kernel kernelfromenvironment();
-
-/* The CPUs this process may run on (sched_getaffinity), at least 1. */
-int usablecpus();
-
-/*
- * SELVANE_NUM_THREADS as a thread count, capped at usablecpus(); 0 when it
- * is unset, empty or not a positive decimal count (the caller then chooses).
- */
-int threadsfromenvironment();
-
-/*
- * Of the usable CPUs, how many other programs do not keep busy right now:
- * at least 1, at most usablecpus().  The machine's CPUs less the threads
- * that are running or ready to run this instant (the kernel's count, from
- * /proc/loadavg), not counting the calling thread and the pool's members
- * that are still awake.  A snapshot, cheap enough for every call (one read
- * of a small /proc file, some microseconds); usablecpus() when the count
- * cannot be read.
- */
-int idlecpus();
 
 /* One pause of a spinning wait. */
 void spinpause();
@@ -93,9 +48,6 @@ uint32_t awaitchange(teamsignal &s, uint32_t seen);
 /* s.value = v (release), then wakes every member asleep on s; no system call when none sleeps. */
 void publish(teamsignal &s, uint32_t v);
 
-/* As publish, waking at most `wake` of the members asleep on s. */
-void publishto(teamsignal &s, uint32_t v, int wake);
-
 /*
  * Runs body(ctx, t, T) for t = 0..T-1, member 0 on the calling thread, and
  * returns T once all members have returned from body; what they wrote is
@@ -106,5 +58,8 @@ void publishto(teamsignal &s, uint32_t v, int wake);
  */
 const int maxmembers = 256;
 int runteam(int threads, void (*body)(void *ctx, int t, int T), void *ctx);
+
+/* The pool's threads that are awake now (spinning or at work): the CPUs the module itself keeps busy. */
+int awakemembers();
 
 #endif

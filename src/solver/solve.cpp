@@ -5,6 +5,8 @@
  */
 #include "solver/solvesteps.h"
 
+#include <algorithm>
+
 void solvesetup(solvestate &s, const solveinput &in, double eta)
 {
     const int32_t n = s.n, k = s.k, r = in.r;
@@ -29,47 +31,113 @@ void solvesetup(solvestate &s, const solveinput &in, double eta)
 
 namespace {
 
-/* The pivot column of step m: C's rows m.. and the -I rows that joined, from the generators; -1 for the one that joins. */
-void pivotcolumn(solvestate &s, int32_t m)
+/* The -I row that joins at step m, with its entry -1 in column m. */
+int32_t joining(const solvestate &s, int32_t m) { return s.n + m; }
+
+/* Positions a and b exchange their rows: node, generators and pivot column entry. */
+void exchange(solvestate &s, int32_t a, int32_t b)
 {
-    for (int32_t i = m; i < lastrow(s, m); ++i) put(s.pcol, i, entry(s, i, m));
-    put(s.pcol, lastrow(s, m), joiningentry());
+    swap(s.pcol, a, b);
+    swap(s.c.x, a, b);
+    for (int32_t t = 0; t < s.c.r; ++t) swap(s.c.G, a + t * s.c.ldG, b + t * s.c.ldG);
 }
 
-/* The pivot row of step m: the row at m in the columns right of m. */
-void pivotrow(solvestate &s, int32_t m)
+columnpass columnsof(const solvestate &s, const solvestep &st, const solvebuffers &b)
 {
-    for (int32_t j = m + 1; j < s.ncols; ++j) put(s.prow, j, entry(s, m, j));
-}
-
-/* Eliminate column m with pivot p: the multipliers and rows of G below m, then the columns of B right of m. */
-void eliminate(solvestate &s, int32_t m, cval p)
-{
-    const double w = pivrecip(p);
-    const int32_t first = firstrow(s, m), last = lastrow(s, m);
-    for (int32_t i = first; i <= last; ++i) put(s.pcol, i, cquot(at(s.pcol, i), p, w));
-    rowsweep<cmul, sub>(s.c.G, s.c.ldG, s.c.r, m, s.pcol, first, last);
-    for (int32_t j = m + 1; j < s.ncols; ++j) columnupdate(s.c, m, j, at(s.prow, j), p, w);
+    return {&s.c, st.z, b.gz, b.bz, st.p, st.w, s.prow, 0};
 }
 
 }  // namespace
 
-solveend solveref(solvestate &s)
+solvestep startsolve()
 {
-    for (int32_t m = 0; m < s.n; ++m) {
-        pivotcolumn(s, m);
-        if (s.nullseen) break;
-        const candidate below = rangecandidate(s.pcol, m + 1, s.n - 1);
-        const int32_t f = choosepivot(s, m, &below, 1);
-        if (f > m) exchange(s, m, f);
-        const cval p = at(s.pcol, m);
-        if (zeropivot(p)) {
-            s.zerostep = m;
-            return solveend::singular;
-        }
-        pivotrow(s, m);
-        if (s.nullseen) break;
-        eliminate(s, m, p);
+    solvestep st{};
+    st.z = -1;
+    st.end = solveend::normal;
+    return st;
+}
+
+passgroups solvesetupgroups(const solvestate &s) { return {{0, s.n}, {0, 0}, {0, 0}}; }
+
+bool solvesetuppart(solvestate &s, range mid, candidate &best)
+{
+    bool zero = false;
+    for (int32_t i = mid.lo; i < mid.hi; ++i) {
+        put(s.pcol, i, cauchyentry(s.c, i, 0, zero));
+        if (i > 0) consider(best, cabs1(at(s.pcol, i)), i);
     }
-    return s.nullseen ? solveend::nulldenominator : solveend::normal;
+    return zero;
+}
+
+bool solvedecide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
+                 passgroups &pass)
+{
+    const int32_t m = ++st.z;
+    if (m >= s.n) return false;
+    put(s.pcol, joining(s, m), {-1.0, 0.0});
+    const int32_t f = choosepivot(m, at(s.pcol, m), cands, ncands);
+    if (f > m) exchange(s, m, f);
+    st.p = at(s.pcol, m);
+    if (iszero(st.p)) {
+        st.end = solveend::singular;
+        return false;
+    }
+    st.w = pivrecip(st.p);
+    const generators &c = s.c;
+    for (int32_t t = 0; t < c.r; ++t) {
+        put(b.gz, t, at(c.G, m + t * c.ldG));
+        put(b.bz, t, at(c.B, m + t * c.ldB));
+    }
+    if (m + 1 < s.n) {
+        // Column m+1 now, for the pivot column of step m+1 that the rows of this pass evaluate.
+        if (scalarkernels.columns(columnsof(s, st, b), m + 1, m + 2, nullptr)) {
+            st.end = solveend::nulldenominator;
+            return false;
+        }
+        for (int32_t t = 0; t < c.r; ++t) put(b.bnext, t, at(c.B, m + 1 + t * c.ldB));
+    }
+    pass = solvegroups(s.n, s.k, m);
+    return true;
+}
+
+bool solvepart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
+               candidate &best)
+{
+    const int32_t m = st.z;
+    const columnpass cols = columnsof(s, st, b);
+    const range mid = {std::max(part.mid.lo, m + 2), part.mid.hi};  // column m+1 is the decisions'
+    bool zero = k.columns(cols, mid.lo, mid.hi, nullptr);
+    zero |= k.columns(cols, part.sides.lo, part.sides.hi, nullptr);
+    const bool next = m + 1 < s.n;
+    rowpass a{};
+    a.c = &s.c;
+    a.z = m;
+    a.gz = b.gz;
+    a.p = st.p;
+    a.w = st.w;
+    a.pcol = s.pcol;
+    a.bnext = b.bnext;
+    a.search = next;
+    zero |= k.rows(a, part.mid.lo, part.mid.hi, rowkind::candidate, false, next, best);
+    zero |= k.rows(a, part.bottom.lo, part.bottom.hi, rowkind::plain, false, next, best);
+    return zero;
+}
+
+bool solution(const solvestate &s, carray z, int32_t ldz)
+{
+    bool zero = false;
+    for (int32_t l = 0; l < s.k; ++l)
+        for (int32_t j = 0; j < s.n; ++j) put(z, j + l * ldz, cauchyentry(s.c, s.n + j, s.n + l, zero));
+    return zero;
+}
+
+solveend solveref(solvestate &s, const solvebuffers &b, solvestep &st)
+{
+    candidate best = nocandidate();
+    if (solvesetuppart(s, solvesetupgroups(s).mid, best)) return solveend::nulldenominator;
+    for (passgroups pass; solvedecide(s, st, b, &best, 1, pass);) {
+        best = nocandidate();
+        if (solvepart(s, st, b, scalarkernels, pass, best)) return solveend::nulldenominator;
+    }
+    return st.end;
 }

@@ -37,15 +37,22 @@
  * A pivot that is exactly zero ends the elimination: C is singular.
  * Columns never move, so the solution comes out in the order of y.
  *
- * The reference (solve.cpp) and the fast schedule (solvefast.cpp) share
- * the decisions below and the row and column updates of steps/; they
- * differ only in how the work of a step is shared out.
+ * Each step as mode 0's (steps/schurcsteps.h): its decisions, then one
+ * pass over the rows and columns in play, whose parts are independent.
+ * The decisions choose the pivot from the candidates that the last pass
+ * found, make the interchange, test the pivot, and update column m+1
+ * themselves, so that the pass's rows can evaluate the pivot column of
+ * step m+1 as they go: they are mode 0's row routine for rows with nothing
+ * carried, and its column routine.  The reference (solve.cpp) runs each
+ * pass as one part with the scalar routines; the fast schedule
+ * (sharing/solvefast.cpp) cuts it into parts for a team.
  */
 #ifndef SELVANE_SOLVESTEPS_H
 #define SELVANE_SOLVESTEPS_H
 
 #include "steps/generators.h"
-#include "steps/schurcsteps.h"
+#include "steps/pivots.h"
+#include "steps/rangework.h"
 
 #include <cstdint>
 
@@ -56,12 +63,24 @@ struct solvestate {
     int32_t ncols;  // n+k: columns of M
     carray pcol;    // 2n: the pivot column by row position, then the multipliers
     carray prow;    // n+k: the pivot row by column
-    bool nullseen;  // an entry met equal nodes: the solve ends in "Null denominator"
-    int32_t zerostep;  // the step whose pivot was exactly zero (singular), else -1
+};
+
+/* What the passes keep besides the working state. */
+struct solvebuffers {
+    carray bnext;   // R: B row m+1 as step m leaves it
+    carray gz, bz;  // R each: G row m and B row m, the pivot row's and column's generators
 };
 
 /* How a solve ended. */
 enum class solveend { normal, singular, nulldenominator };
+
+/* The decisions of step m. */
+struct solvestep {
+    int32_t z;     // the step m (-1: the set-up pass)
+    cval p;        // the pivot
+    double w;      // pivrecip(p)
+    solveend end;
+};
 
 /* An input array in split storage, read only; an absent imaginary part is zero. */
 struct cinput {
@@ -94,46 +113,37 @@ inline double rhsnode(const solveinput &in, int32_t n)
  */
 void solvesetup(solvestate &s, const solveinput &in, double eta);
 
-/* C(i,j) of the working matrix, noting equal nodes. */
-inline cval entry(solvestate &s, int32_t i, int32_t j) { return cauchyentry(s.c, i, j, s.nullseen); }
+/* The groups of step m's pass: C's columns and rows below m; the right-hand columns; the -I rows that have joined. */
+inline passgroups solvegroups(int32_t n, int32_t k, int32_t m) { return {{m + 1, n}, {n, n + k}, {n, n + m + 1}}; }
 
-/* The rows that step m updates: C's rows below m, and the -I rows up to the one that joins at m. */
-inline int32_t firstrow(const solvestate &, int32_t m) { return m + 1; }
-inline int32_t lastrow(const solvestate &s, int32_t m) { return s.n + m; }
+/* The step record before the set-up pass. */
+solvestep startsolve();
 
-/* The entry of the -I row that joins at step m in column m. */
-inline cval joiningentry() { return {-1.0, 0.0}; }
+/* The set-up pass: the rows of C, whose entries in column 0 make the first pivot column. */
+passgroups solvesetupgroups(const solvestate &s);
+
+/* Rows mid of the set-up pass, their candidate in best; true when an entry met equal nodes. */
+bool solvesetuppart(solvestate &s, range mid, candidate &best);
 
 /*
- * The pivot position of step m from the candidates of consecutive ranges of
- * C's rows below m, in order: the row at m unless one is strictly larger.
+ * The decisions of the step after st into st, from the candidates for its
+ * pivot that the last pass found (in order): the pivot and interchange,
+ * the zero test, the pivot row's generators and column m+1.  True with the
+ * groups of its pass in `pass` (C's columns and rows below m, the
+ * right-hand columns, the -I rows in play); false when the solve ends
+ * here, st.end saying how (normal once every step is done).
  */
-inline int32_t choosepivot(const solvestate &s, int32_t m, const candidate *ranges, int32_t nranges)
-{
-    candidate best = {cabs1(at(s.pcol, m)), m};
-    for (int32_t u = 0; u < nranges; ++u) consider(best, ranges[u].mag, ranges[u].idx);
-    return best.idx;
-}
+bool solvedecide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
+                 passgroups &pass);
 
-/* Positions a and b exchange their rows: node, generators and pivot column entry. */
-inline void exchange(solvestate &s, int32_t a, int32_t b)
-{
-    swap(s.pcol, a, b);
-    swap(s.c.x, a, b);
-    for (int32_t t = 0; t < s.c.r; ++t) swap(s.c.G, a + t * s.c.ldG, b + t * s.c.ldG);
-}
+/* Part of step st's pass with the routines of k, its candidate in best; true when an entry met equal nodes. */
+bool solvepart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
+               candidate &best);
 
-/* The solve's end at a pivot: C is singular when it is exactly zero. */
-inline bool zeropivot(cval p) { return iszero(p); }
+/* The solution z(j,l) = M(n+j, n+l) after the last step, for j = 0..n-1; true when an entry met equal nodes. */
+bool solution(const solvestate &s, carray z, int32_t ldz);
 
-/* The solution z(j,l) = M(n+j, n+l) after the last step, for j = lo..hi-1. */
-inline void solution(solvestate &s, int32_t lo, int32_t hi, carray z, int32_t ldz)
-{
-    for (int32_t l = 0; l < s.k; ++l)
-        for (int32_t j = lo; j < hi; ++j) put(z, j + l * ldz, entry(s, s.n + j, s.n + l));
-}
-
-/* The reference: every step on the calling thread, one row or column at a time. */
-solveend solveref(solvestate &s);
+/* The reference: every pass as one part on the calling thread, one row or column at a time. */
+solveend solveref(solvestate &s, const solvebuffers &b, solvestep &st);
 
 #endif

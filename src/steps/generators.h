@@ -160,9 +160,6 @@ inline double pivrecip(cval p) { return pivrecip<double>(p); }
 /* Whether d is exactly zero, as a denominator is refused (either sign of zero). */
 inline bool iszero(cval d) { return zerolanes(d); }
 
-/* |re| + |im|: the magnitude by which pivots are compared. */
-inline double cabs1(cval p) { return std::fabs(p.re) + std::fabs(p.im); }
-
 /* The nodes and generators of one structured matrix. */
 struct generators {
     carray x, y, G, B;
@@ -188,35 +185,6 @@ inline cval cauchyentry(const generators &c, int32_t i, int32_t j, bool &nullsee
     cval s = {0.0, 0.0};
     for (int32_t k = 0; k < c.r; ++k) s = dotstep(s, at(c.G, i + k * c.ldG), at(c.B, j + k * c.ldB));
     return cauchyquot(s, minus(at(c.x, i), at(c.y, j)), nullseen);
-}
-
-/*
- * rowsweep -- for every row i = first..last of the generator A (leading
- * dimension ld), A(i,t) <- A(i,t) op prod(m[i], A(p,t)) for t < ncols, where
- * m holds one multiplier per row and row p is not in the range.  Each product
- * is formed in full before it is applied; the rows are independent, so the
- * sweep runs down each column, the contiguous index innermost.
- */
-template <cval (*prod)(cval, cval), void (*op)(carray, int32_t, cval)>
-inline void rowsweep(carray A, int32_t ld, int32_t ncols, int32_t p, carray m, int32_t first,
-                     int32_t last)
-{
-    for (int32_t t = 0; t < ncols; ++t) {
-        int32_t col = t * ld;
-        cval a = at(A, p + col);
-        for (int32_t i = first; i <= last; ++i) op(A, i + col, prod(at(m, i), a));
-    }
-}
-
-/*
- * columnupdate -- column j of an elimination step with pivot p (w = 1/|p|^2)
- * in column z, where e is the pivot row's entry in column j: the row
- * multiplier v = e/p, then B(j,:) -= conj(v)*B(z,:) over all rB columns.
- */
-inline void columnupdate(const generators &c, int32_t z, int32_t j, cval e, cval p, double w)
-{
-    const cval v = cquot(e, p, w);
-    for (int32_t t = 0; t < c.rB; ++t) sub(c.B, j + t * c.ldB, cmulconj(v, at(c.B, z + t * c.ldB)));
 }
 
 #endif

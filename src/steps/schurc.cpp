@@ -1,90 +1,289 @@
 /*
- * schurc.cpp -- mode 0, the reference: structured elimination of the leading
- * block of the working matrix M (schurcsteps.h), one row or column at a
- * time on the calling thread.  Every other path must give its bits.
+ * schurc.cpp -- mode 0: the set-up, the decisions and the pass of each step
+ * (schurcsteps.h), and the reference, which runs every pass whole on the
+ * calling thread with the scalar routines.  Every other path must give
+ * its bits.
  */
 #include "steps/schurcsteps.h"
 
+#include "steps/updates.h"
+
+#include <algorithm>
+
 namespace {
 
-/* Carried entries of the first right column, the middle diagonal zero. */
-void setup(schurcstate &s)
+/* ------------------------------------------------------------------ */
+/* Which rows and columns a step touches                              */
+
+bool hasright(const schurcstate &s) { return s.n1 > 0; }
+
+/* The right column whose entry outtrack[k] carries. */
+int32_t rightcol(const schurcstate &s, int32_t k) { return s.n1 + s.n2 + s.outcol[k]; }
+
+bool leading(const schurcstate &s, int32_t z) { return z < s.n1; }
+
+/* The bottom row that joins at trailing step z. */
+int32_t joining(const schurcstate &s, int32_t z) { return s.n2 + z; }
+
+/* Whether step z searches for its pivot: every leading step, and a trailing step with a middle row below z. */
+bool searches(const schurcstate &s, int32_t z) { return leading(s, z) || z + 1 < s.n1 + s.n2; }
+
+/* The first pivot candidate of step z below position z; candidates run up to the last middle row. */
+int32_t firstcandidate(const schurcstate &s, int32_t z) { return leading(s, z) ? s.n1 : z + 1; }
+
+/* The entry of the pivot column at position z before any interchange: top row z's unit, or the carried diagonal. */
+cval pivotentry(const schurcstate &s, int32_t z) { return leading(s, z) ? cval{1.0, 0.0} : at(s.diagtrack, z - s.n1); }
+
+/* Whether column j of the unit pivot row of a top row is zero: every column but the centre ones. */
+bool unitzero(const schurcstate &s, int32_t j) { return j < s.n1 || j >= s.n1 + s.n2; }
+
+/*
+ * The small-pivot test of a trailing step: true when the magnitude of p is
+ * below eps times the largest pivot magnitude of the phase, p included.
+ * A NaN magnitude never stops and leaves maxpiv as it is.
+ */
+bool smallpivot(cval p, double eps, double &maxpiv)
 {
-    for (int32_t k = 0; k < s.n2; ++k) {
-        put(s.diagtrack, k, {0.0, 0.0});
-        put(s.outtrack, k, hasright(s) ? entry(s, s.n1 + k, s.n1 + s.n2) : cval{0.0, 0.0});
-        s.outcol[k] = 0;
-    }
-    for (int32_t i = 0; i < s.n1 + s.n2; ++i) s.perm[i] = i;
+    const double a = cabs1(p);
+    if (a > maxpiv) maxpiv = a;
+    return maxpiv * eps > a;
+}
+
+/* ------------------------------------------------------------------ */
+/* Carried entries                                                    */
+
+/* The multipliers and right-column entries of step z, and those of the step before it. */
+carray lcur(const schurcbuffers &b, int32_t z) { return b.lm[z & 1]; }
+carray lprev(const schurcbuffers &b, int32_t z) { return b.lm[(z + 1) & 1]; }
+carray rightcur(const schurcbuffers &b, int32_t z) { return b.right[z & 1]; }
+carray rightprev(const schurcbuffers &b, int32_t z) { return b.right[(z + 1) & 1]; }
+
+/* Whether middle position k still owes the outtrack update of step z-1, as step z's decisions see it. */
+bool owes(const schurcstate &s, int32_t z, int32_t k) { return z > 0 && hasright(s) && k >= std::max(z, s.n1) - s.n1; }
+
+/* outtrack[k] with the update it owes applied. */
+cval settledout(const schurcstate &s, const schurcbuffers &b, int32_t z, int32_t k)
+{
+    const cval out = at(s.outtrack, k);
+    return owes(s, z, k) ? carriedupdate(out, at(lprev(b, z), k), at(rightprev(b, z), s.outcol[k])) : out;
 }
 
 /*
- * The pivot column of step z: pcol[z] from the top row's unit or the
- * carried diagonal, the entries of the rows below it that take part, and
- * the unit of the bottom row that joins.
+ * What the row at middle position pos carries into a pivot row: its
+ * diagonal if it never moved, else its right-column entry (with any owed
+ * update applied); none without right columns.
  */
-void pivotcolumn(schurcstate &s, int32_t z)
+carriedentry carried(const schurcstate &s, const schurcbuffers &b, int32_t z, int32_t pos)
 {
-    put(s.pcol, z, pivotentry(s, z));
-    const int32_t joining = lastrow(s, z);  // trailing steps: the bottom row that joins now
-    const int32_t end = leading(s, z) ? s.n1 + s.n2 : joining;
-    for (int32_t i = firstrow(s, z); i < end; ++i) put(s.pcol, i, entry(s, i, z));
-    if (!leading(s, z)) put(s.pcol, joining, {1.0, 0.0});
+    const int32_t k = pos - s.n1;
+    if (s.perm[pos] == pos) return {pos, at(s.diagtrack, k)};
+    if (hasright(s)) return {rightcol(s, k), settledout(s, b, z, k)};
+    return {s.ncols, {0.0, 0.0}};
 }
 
 /*
- * The pivot row of step z, with the interchange that brings the row at f
- * to z when f > z: the row at z moves to f with its carried entries, and
- * its diagonal there is evaluated before the exchange.  Nothing moves when
- * an entry met equal nodes.
+ * The carried entries that the row at z takes along to middle position f:
+ * a top row its zero in right column n1+n2+z, a middle row whatever it
+ * carried.  Its diagonal at f is evaluated by the caller.
  */
-void pivotrowandexchange(schurcstate &s, int32_t z, int32_t f)
+void movecarried(schurcstate &s, const schurcbuffers &b, int32_t z, int32_t f)
 {
-    if (f > z) {
-        pivotrow(s, f, z);
-        put(s.diagtrack, f - s.n1, entry(s, z, f));
-        if (s.nullseen) return;
-        movecarried(s, z, f);
-        exchange(s, z, f);
-    } else if (leading(s, z)) {
-        unitrow(s, z);
+    const int32_t k = f - s.n1;
+    if (leading(s, z)) {
+        put(s.outtrack, k, {0.0, 0.0});
+        s.outcol[k] = z;
     } else {
-        pivotrow(s, z, z);
+        put(s.outtrack, k, settledout(s, b, z, z - s.n1));
+        s.outcol[k] = s.outcol[z - s.n1];
     }
 }
 
-/*
- * Eliminate column z with pivot p: column multipliers, carried entries and
- * rows of G below z, then row multipliers and rows of B right of z.
- */
-void eliminate(schurcstate &s, int32_t z, cval p)
+/* Positions a and b exchange their rows: node, generators, pivot entry and number. */
+void exchange(schurcstate &s, int32_t a, int32_t b)
 {
-    const double w = pivrecip(p);
-    const int32_t first = firstrow(s, z), last = lastrow(s, z);
-    for (int32_t i = first; i <= last; ++i) {
-        const cval l = cquot(at(s.pcol, i), p, w);
-        put(s.pcol, i, l);
-        if (i < s.n1 + s.n2) updatecarried(s, i - s.n1, l);
+    swap(s.pcol, a, b);
+    swap(s.c.x, a, b);
+    for (int32_t t = 0; t < s.c.r; ++t) swap(s.c.G, a + t * s.c.ldG, b + t * s.c.ldG);
+    std::swap(s.perm[a], s.perm[b]);
+}
+
+/* ------------------------------------------------------------------ */
+/* The pivot row's columns                                            */
+
+/* The column pass of step st from column j on: the right columns write into this step's own buffer. */
+columnpass columnsinto(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, int32_t j)
+{
+    const int32_t right = s.n1 + s.n2;
+    return j >= right ? columnpass{&s.c, st.z, b.gz, b.bz, st.p, st.w, rightcur(b, st.z), right}
+                      : columnpass{&s.c, st.z, b.gz, b.bz, st.p, st.w, s.prow, 0};
+}
+
+/*
+ * Columns lo..hi-1 of step st's pivot row and B, all of one group (left,
+ * centre or right), but column z+1 where a step z+1 follows (the decisions
+ * did it): evaluated, or the carried entry, or the unit pivot row's zeros.
+ */
+bool columnsof(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, int32_t lo,
+               int32_t hi)
+{
+    if (hi <= lo) return false;
+    const int32_t next = st.z + 1;
+    if (next < s.n1 + s.n2 && lo <= next && next < hi)
+        return columnsof(s, st, b, k, lo, next) | columnsof(s, st, b, k, next + 1, hi);
+    const columnpass a = columnsinto(s, st, b, lo);
+    const cval zero = {0.0, 0.0};
+    if (st.unit) return k.columns(a, lo, hi, unitzero(s, lo) ? &zero : nullptr);
+    const int32_t q = st.carry.q;
+    if (q < lo || q >= hi) return k.columns(a, lo, hi, nullptr);
+    return k.columns(a, lo, q, nullptr) | k.columns(a, q, q + 1, &st.carry.v) | k.columns(a, q + 1, hi, nullptr);
+}
+
+/* ------------------------------------------------------------------ */
+/* The rows                                                           */
+
+/*
+ * Rows of one kind: the row at z+1 takes no entry in column z+1 (its
+ * pivot column entry there is carried), and the row that arrived at f in
+ * this step owes no update of the last.
+ */
+bool rowsof(const schurcstate &s, const schurcstep &st, const kernelset &k, const rowpass &a, range rows, rowkind kind,
+            candidate &best)
+{
+    const int32_t z = st.z;
+    const bool next = z + 1 < s.n1 + s.n2, carries = kind == rowkind::carried;
+    const int32_t fresh = st.fresh < 0 ? z + 1 : st.fresh + s.n1;
+    const int32_t specials[2] = {std::min(z + 1, fresh), std::max(z + 1, fresh)};
+    bool zero = false;
+    int32_t lo = rows.lo;
+    for (int u = 0; u < 2; ++u) {
+        const int32_t i = specials[u];
+        if (i < lo || i >= rows.hi || (u == 1 && i == specials[0])) continue;
+        zero |= k.rows(a, lo, i, kind, carries, next, best);
+        const bool owed = carries && i - s.n1 != st.fresh;
+        zero |= k.rows(a, i, i + 1, kind, owed, next && i != z + 1, best);
+        lo = i + 1;
     }
-    rowsweep<cmul, sub>(s.c.G, s.c.ldG, s.c.r, z, s.pcol, first, last);
-    for (int32_t j = z + 1; j < s.ncols; ++j) updatecolumn(s, z, j, at(s.prow, j), p, w);
+    return zero | k.rows(a, lo, rows.hi, kind, carries, next, best);
 }
 
 }  // namespace
 
-schurcend schurcref(schurcstate &s)
+/* ------------------------------------------------------------------ */
+/* The set-up, the decisions, the pass                                */
+
+passgroups schurcgroups(int32_t n1, int32_t n2, int32_t z)
 {
-    setup(s);
-    double maxpiv = 0.0;
-    for (int32_t z = 0; z < s.n1 + s.n2 && !s.nullseen; ++z) {
-        pivotcolumn(s, z);
-        if (s.nullseen) break;
-        const candidate below = rangecandidate(s.pcol, firstcandidate(s, z), s.n1 + s.n2 - 1);
-        pivotrowandexchange(s, z, choosepivot(s, z, &below, 1));
-        if (s.nullseen) break;
-        const cval p = at(s.pcol, z);
-        if (!leading(s, z) && smallpivot(p, s.eps, maxpiv)) return schurcend::stopped;
-        eliminate(s, z, p);
+    return {{std::max(z + 1, n1), n1 + n2}, {std::min(z + 1, n1), 2 * n1}, {n1 + n2, z < n1 ? n1 + n2 : n2 + z + 1}};
+}
+
+schurcstep startsteps(schurcstate &s)
+{
+    for (int32_t i = 0; i < s.n1; ++i) s.perm[i] = i;
+    schurcstep st{};
+    st.z = -1;
+    st.f = -1;
+    st.fresh = -1;
+    st.carry = {0, {0.0, 0.0}};
+    st.maxpiv = 0.0;
+    st.end = schurcend::normal;
+    return st;
+}
+
+passgroups setupgroups(const schurcstate &s) { return {{s.n1, s.n1 + s.n2}, {0, 0}, {0, 0}}; }
+
+bool setuppart(schurcstate &s, range mid, candidate &best)
+{
+    bool zero = false;
+    for (int32_t i = mid.lo; i < mid.hi; ++i) {
+        s.perm[i] = i;
+        put(s.outtrack, i - s.n1, hasright(s) ? cauchyentry(s.c, i, s.n1 + s.n2, zero) : cval{0.0, 0.0});
     }
-    return s.nullseen ? schurcend::nulldenominator : schurcend::normal;
+    for (int32_t i = std::max(mid.lo, firstcandidate(s, 0)); i < mid.hi; ++i) {
+        put(s.pcol, i, cauchyentry(s.c, i, 0, zero));
+        consider(best, cabs1(at(s.pcol, i)), i);
+    }
+    return zero;
+}
+
+bool decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candidate *cands, int32_t ncands,
+            passgroups &pass)
+{
+    const int32_t z = ++st.z;
+    if (z >= s.n1 + s.n2) return false;
+    put(s.pcol, z, pivotentry(s, z));
+    if (!leading(s, z)) put(s.pcol, joining(s, z), {1.0, 0.0});
+    st.f = s.pivot != 0 && searches(s, z) ? choosepivot(z, at(s.pcol, z), cands, ncands) : z;
+    st.unit = false;
+    st.fresh = -1;
+    bool zero = false;
+    if (st.f > z) {
+        // The row at z moves to f; its diagonal there is its entry in column f, from B row f before this step.
+        st.carry = carried(s, b, z, st.f);
+        const cval diagonal = cauchyentry(s.c, z, st.f, zero);
+        movecarried(s, b, z, st.f);
+        exchange(s, z, st.f);
+        put(s.diagtrack, st.f - s.n1, diagonal);
+        st.fresh = st.f - s.n1;
+    } else if (leading(s, z)) {
+        st.unit = true;
+        st.carry = {s.ncols, {0.0, 0.0}};
+        put(s.prow, z, {1.0, 0.0});
+    } else {
+        st.carry = carried(s, b, z, z);
+    }
+    st.p = at(s.pcol, z);
+    // The pivot row's entry in column z, evaluated for its nodes alone.
+    if (!st.unit && st.carry.q != z) put(s.prow, z, cauchyentry(s.c, z, z, zero));
+    if (!leading(s, z) && smallpivot(st.p, s.eps, st.maxpiv)) {
+        // The stop needs a pivot row that meets no equal nodes; the rest of the step is not done.
+        for (int32_t j = z + 1; j < s.ncols; ++j)
+            if (j != st.carry.q) cauchyentry(s.c, z, j, zero);
+        st.end = zero ? schurcend::nulldenominator : schurcend::stopped;
+        return false;
+    }
+    st.w = pivrecip(st.p);
+    for (int32_t t = 0; t < s.c.r; ++t) put(b.gz, t, at(s.c.G, z + t * s.c.ldG));
+    for (int32_t t = 0; t < s.c.rB; ++t) put(b.bz, t, at(s.c.B, z + t * s.c.ldB));
+    if (z + 1 < s.n1 + s.n2) {
+        // Column z+1 now, for the pivot column of step z+1 that the rows of this pass evaluate.
+        const int32_t j = z + 1;
+        const cval none = {0.0, 0.0};
+        const cval *given = j == st.carry.q ? &st.carry.v : st.unit && unitzero(s, j) ? &none : nullptr;
+        zero |= scalarkernels.columns(columnsinto(s, st, b, j), j, j + 1, given);
+        for (int32_t t = 0; t < s.c.r; ++t) put(b.bnext, t, at(s.c.B, j + t * s.c.ldB));
+    }
+    if (zero) {
+        st.end = schurcend::nulldenominator;
+        return false;
+    }
+    pass = schurcgroups(s.n1, s.n2, z);
+    return true;
+}
+
+bool steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, passgroups part,
+              candidate &best)
+{
+    const int32_t z = st.z;
+    bool zero = columnsof(s, st, b, k, part.mid.lo, part.mid.hi);
+    zero |= columnsof(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
+    zero |= columnsof(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
+    const rowpass a = {&s.c,        z,           b.gz,         st.p,          st.w,
+                       s.pcol,      b.bnext,     s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1),
+                       s.n1,        s.prow,      s.diagtrack,  s.outtrack,    s.outcol,
+                       lprev(b, z), lcur(b, z),  rightprev(b, z), hasright(s) && z > 0};
+    zero |= rowsof(s, st, k, a, part.mid, rowkind::carried, best);
+    zero |= rowsof(s, st, k, a, part.bottom, rowkind::plain, best);
+    return zero;
+}
+
+schurcend schurcref(schurcstate &s, const schurcbuffers &b)
+{
+    schurcstep st = startsteps(s);
+    candidate best = nocandidate();
+    if (setuppart(s, setupgroups(s).mid, best)) return schurcend::nulldenominator;
+    for (passgroups pass; decide(s, st, b, &best, 1, pass);) {
+        best = nocandidate();
+        if (steppart(s, st, b, scalarkernels, pass, best)) return schurcend::nulldenominator;
+    }
+    return st.end;
 }

@@ -1,20 +1,21 @@
 /*
- * schurcmv.cpp -- mode 1, the reference (schurcmvsteps.h): one step at a
- * time, one row or column at a time.  Every other path must give its bits.
+ * schurcmv.cpp -- mode 1 (schurcmvsteps.h): a run of its rows and columns
+ * through every step, and the reference, which runs all of them on the
+ * calling thread with the scalar routines.  Every other path must give its
+ * bits.
  */
 #include "steps/schurcmvsteps.h"
 
-bool schurcmvref(const mvproblem &mv, carray col, carray row)
+#include <algorithm>
+
+bool mvitems(const mvproblem &mv, const kernelset &k, int32_t lo, int32_t hi)
 {
-    const generators &c = mv.c;
-    const int32_t n1 = mv.n1, nrows = mv.n1 + mv.n2, ncols = mv.n1 + mv.n3;
-    bool nullseen = false;
-    for (int32_t i = 0; i < n1 && !nullseen; ++i) {
-        for (int32_t k = n1; k < nrows; ++k) put(col, k, cauchyentry(c, k, i, nullseen));
-        for (int32_t l = n1; l < ncols; ++l) put(row, l, cauchyentry(c, i, l, nullseen));
-        if (nullseen) break;
-        rowsweep<cmul, add>(c.G, c.ldG, c.r, i, col, n1, nrows - 1);
-        rowsweep<cmulconj, add>(c.B, c.ldB, c.r, i, row, n1, ncols - 1);
-    }
-    return nullseen;
+    const int32_t rlo = std::min(lo, mv.n2), rhi = std::min(hi, mv.n2);
+    const int32_t clo = std::max(lo, mv.n2) - mv.n2, chi = std::max(hi, mv.n2) - mv.n2;
+    bool zero = false;
+    if (rlo < rhi) zero |= k.mvrange(mv.c, mv.n1, mv.n1 + rlo, mv.n1 + rhi, mvside::rows);
+    if (clo < chi) zero |= k.mvrange(mv.c, mv.n1, mv.n1 + clo, mv.n1 + chi, mvside::columns);
+    return zero;
 }
+
+bool schurcmvref(const mvproblem &mv) { return mv.n1 > 0 && mvitems(mv, scalarkernels, 0, mv.n2 + mv.n3); }

@@ -16,12 +16,17 @@
  * of B take part.
  *
  * Row k of G meets only rows i < n1 of G and B, which never change, so every
- * row goes through its n1 steps on its own, and likewise every column.
+ * row goes through its n1 steps on its own, and likewise every column: the
+ * routine of rangework.h (mvrange) takes a range of rows or columns
+ * through all the steps.  The reference runs it on all of them with the
+ * scalar routines; the fast schedule (sharing/schurcmvfast.cpp) cuts them
+ * into chunks for a team, with the vector routines.
  */
 #ifndef SELVANE_SCHURCMVSTEPS_H
 #define SELVANE_SCHURCMVSTEPS_H
 
 #include "steps/generators.h"
+#include "steps/rangework.h"
 
 #include <cstdint>
 
@@ -30,12 +35,14 @@ struct mvproblem {
     int32_t n1, n2, n3;
 };
 
+/* The rows lo..hi-1 of G and then the columns of B of item range [lo, hi) of the n2+n3 items, through every step. */
+bool mvitems(const mvproblem &mv, const kernelset &k, int32_t lo, int32_t hi);
+
 /*
- * The reference: the n1 steps on the calling thread, one row or column at a
- * time, with the pivot column in col and the pivot row in row (indexed by
- * matrix row and column).  True when an entry met equal nodes: the steps
- * end after the one where that happened.
+ * The reference: every row and column on the calling thread, one at a
+ * time.  True when an entry met equal nodes (what the outputs hold then is
+ * never handed back).
  */
-bool schurcmvref(const mvproblem &mv, carray col, carray row);
+bool schurcmvref(const mvproblem &mv);
 
 #endif

@@ -1,6 +1,6 @@
 /*
- * schurcsteps.h -- mode 0: the working matrix, its working state, and the
- * decisions of each elimination step, written once.
+ * schurcsteps.h -- mode 0: the working matrix, its working state, and each
+ * elimination step, written once.
  *
  * M has n1+2*n2 rows and 2*n1+n2 columns, grouped as
  *
@@ -37,17 +37,45 @@
  * entry from outtrack.  Without left columns (n1 = 0) there are no right
  * columns and so no right-column entry to carry.
  *
- * The reference (schurc.cpp) and the fast schedule (schurcfast.cpp) differ
- * only in how they share out the work of a step; every decision of a step
- * (which pivot, which rows to exchange, which entry is carried, whether to
- * stop) is taken by the functions below.  "Null denominator" is found one
- * way everywhere: an entry whose nodes are equal notes it as it is
- * evaluated, and the step ends the call.
+ * A step in three parts.  First its decisions (decide): the pivot, from
+ * the candidates that the last step's rows found; the interchange, made at
+ * once; the carried entry of the pivot row; the small-pivot test.  Then
+ * its work, a pass over every row and column in play, each independent of
+ * the others (steppart on any cut of the pass into parts):
+ *   columns  the pivot row's entries from the row now at z, each column's
+ *            B row updated as soon as its entry is known (on an
+ *            interchange, first the diagonal of the row moved to f, from B
+ *            row f before its update);
+ *   rows     the multipliers, carried entries and G rows, each row
+ *            followed at once by its entry in column z+1 (from B row z+1 as
+ *            this step leaves it, made by the decisions): the pivot column
+ *            of step z+1, with the middle rows' candidates for its pivot.
+ * A middle row's carried diagonal needs the pivot row's entry in its own
+ * centre column, which its own part has just made.  Its carried right
+ * column entry needs the pivot row's entry in a right column, which another
+ * part may make in the same pass: so that update is owed, and made in the
+ * next pass (from the multiplier and the right-column entries of this
+ * step, kept by parity of the step), or by the decisions where they read
+ * the entry.  Each element gets the operations of the algorithm in their
+ * order; only the order of independent rows and columns is free.  A set-up
+ * pass before step 0 evaluates the carried right-column entries and the
+ * pivot column of step 0.
+ *
+ * The reference (schurc.cpp) runs each pass as one part on the calling
+ * thread with the scalar routines; the fast schedule (sharing/schurcfast.cpp)
+ * cuts it into parts for a team, with the vector routines.  "Null
+ * denominator" is found one way everywhere: an entry whose nodes are equal
+ * notes it as it is evaluated, and the call ends after that pass (what the
+ * outputs hold then is never handed back).  A small-pivot stop is decided
+ * before the step changes anything but the interchange, once the step's
+ * pivot row is known to meet no equal nodes.
  */
 #ifndef SELVANE_SCHURCSTEPS_H
 #define SELVANE_SCHURCSTEPS_H
 
 #include "steps/generators.h"
+#include "steps/pivots.h"
+#include "steps/rangework.h"
 
 #include <cstdint>
 
@@ -60,100 +88,22 @@ struct schurcstate {
     double eps;          // the machine epsilon, for the small-pivot test
     int32_t *perm;       // n1+n2: the entry number of the row at each top and middle position
     carray pcol;         // n1+2*n2: pivot column by position, then the column multipliers
-    carray prow;         // 2*n1+n2: pivot row by column, as built
+    carray prow;         // 2*n1+n2: pivot row by column, as built (the right columns in right[])
     carray diagtrack;    // n2
     carray outtrack;     // n2
     int32_t *outcol;     // n2
-    bool nullseen;       // an entry met equal nodes: the call ends in "Null denominator"
+};
+
+/* What the passes keep besides the working state. */
+struct schurcbuffers {
+    carray lm[2];     // n2 each: the multipliers by middle position, by parity of the step
+    carray right[2];  // n1 each: the pivot row in the right columns, by parity of the step
+    carray bnext;     // r: B row z+1 as step z leaves it
+    carray gz, bz;    // r and rB: G row z and B row z, the pivot row's and column's generators
 };
 
 /* How a call ended. */
 enum class schurcend { normal, stopped, nulldenominator };
-
-/* The reference: every step on the calling thread, one row or column at a time. */
-schurcend schurcref(schurcstate &s);
-
-/* C(i,j), noting equal nodes for the error that ends the call. */
-inline cval entry(schurcstate &s, int32_t i, int32_t j) { return cauchyentry(s.c, i, j, s.nullseen); }
-
-inline bool hasright(const schurcstate &s) { return s.n1 > 0; }
-
-/* The right column whose entry outtrack[k] carries. */
-inline int32_t rightcol(const schurcstate &s, int32_t k) { return s.n1 + s.n2 + s.outcol[k]; }
-
-/* ------------------------------------------------------------------ */
-/* Which rows a step touches                                          */
-
-inline bool leading(const schurcstate &s, int32_t z) { return z < s.n1; }
-
-/* The rows that step z updates: the middle rows (leading), or the rows below z up to the joining bottom row. */
-inline int32_t firstrow(const schurcstate &s, int32_t z) { return leading(s, z) ? s.n1 : z + 1; }
-inline int32_t lastrow(const schurcstate &s, int32_t z) { return leading(s, z) ? s.n1 + s.n2 - 1 : s.n2 + z; }
-
-/* Whether step z searches for its pivot: every leading step, and a trailing step with a middle row below z. */
-inline bool searches(const schurcstate &s, int32_t z) { return leading(s, z) || z + 1 < s.n1 + s.n2; }
-
-/* The first pivot candidate of step z below position z; candidates run up to the last middle row. */
-inline int32_t firstcandidate(const schurcstate &s, int32_t z) { return leading(s, z) ? s.n1 : z + 1; }
-
-/* The entry of the pivot column at position z before any interchange: top row z's unit, or the carried diagonal. */
-inline cval pivotentry(const schurcstate &s, int32_t z)
-{
-    return leading(s, z) ? cval{1.0, 0.0} : at(s.diagtrack, z - s.n1);
-}
-
-/* ------------------------------------------------------------------ */
-/* The pivot                                                          */
-
-/* The first strictly largest magnitude of a range of the pivot column, and where it is. */
-struct candidate {
-    double mag;   // -Inf when the range offers none
-    int32_t idx;  // -1 for none
-};
-
-inline candidate nocandidate() { return {-__builtin_inf(), -1}; }
-
-/* Strictly larger only: the earlier position wins ties, and a NaN magnitude never wins. */
-inline void consider(candidate &best, double mag, int32_t idx)
-{
-    if (mag > best.mag) best = {mag, idx};
-}
-
-/* The best candidate of pcol[first..last]. */
-inline candidate rangecandidate(const carray pcol, int32_t first, int32_t last)
-{
-    candidate best = nocandidate();
-    for (int32_t i = first; i <= last; ++i) consider(best, cabs1(at(pcol, i)), i);
-    return best;
-}
-
-/*
- * The pivot position of step z, from the candidates of consecutive ranges
- * below z, in order: the row at z unless pivoting is on and a candidate is
- * strictly larger in cabs1 than pcol[z].
- */
-inline int32_t choosepivot(const schurcstate &s, int32_t z, const candidate *ranges, int32_t nranges)
-{
-    if (s.pivot == 0 || !searches(s, z)) return z;
-    candidate best = {cabs1(at(s.pcol, z)), z};
-    for (int32_t u = 0; u < nranges; ++u) consider(best, ranges[u].mag, ranges[u].idx);
-    return best.idx;
-}
-
-/*
- * The small-pivot test of a trailing step: true when the magnitude of p is
- * below eps times the largest pivot magnitude of the phase, p included.
- * A NaN magnitude never stops and leaves maxpiv as it is.
- */
-inline bool smallpivot(cval p, double eps, double &maxpiv)
-{
-    const double a = cabs1(p);
-    if (a > maxpiv) maxpiv = a;
-    return maxpiv * eps > a;
-}
-
-/* ------------------------------------------------------------------ */
-/* The pivot row                                                      */
 
 /* The one column of a pivot row whose entry is carried, not evaluated (ncols: none), and that entry. */
 struct carriedentry {
@@ -161,79 +111,56 @@ struct carriedentry {
     cval v;
 };
 
-/* What the row at middle position pos carries: its diagonal if it never moved, else its right-column entry. */
-inline carriedentry carried(const schurcstate &s, int32_t pos)
-{
-    const int32_t k = pos - s.n1;
-    if (s.perm[pos] == pos) return {pos, at(s.diagtrack, k)};
-    if (hasright(s)) return {rightcol(s, k), at(s.outtrack, k)};
-    return {s.ncols, {0.0, 0.0}};
-}
+/* The decisions of step z, and what its pass needs of them. */
+struct schurcstep {
+    int32_t z;            // -1: the set-up pass
+    cval p;               // the pivot
+    double w;             // pivrecip(p)
+    bool unit;            // the unit pivot row of top row z
+    int32_t f;            // the position the pivot row came from; f > z: an interchange
+    int32_t fresh;        // the middle position whose row arrived in this step (-1: none): it owes nothing
+    carriedentry carry;   // the carried entry of the pivot row
+    double maxpiv;        // the largest pivot magnitude of the trailing steps so far
+    schurcend end;
+};
 
-/* The pivot row for column z from the row at middle position pos >= z: prow[z..ncols-1]. */
-inline void pivotrow(schurcstate &s, int32_t pos, int32_t z)
-{
-    const carriedentry e = carried(s, pos);
-    if (e.q < s.ncols) put(s.prow, e.q, e.v);
-    for (int32_t j = z; j < e.q; ++j) put(s.prow, j, entry(s, pos, j));
-    for (int32_t j = e.q + 1; j < s.ncols; ++j) put(s.prow, j, entry(s, pos, j));
-}
+/* The groups of step z's pass: the middle positions below z; the left columns after z and every right column; the bottom rows in play. */
+passgroups schurcgroups(int32_t n1, int32_t n2, int32_t z);
 
-/* Whether column j of the unit pivot row of top row m is zero: every column but the centre ones. */
-inline bool unitzero(const schurcstate &s, int32_t j) { return j < s.n1 || j >= s.n1 + s.n2; }
+/* The step record before the set-up pass, and the numbers of the top rows. */
+schurcstep startsteps(schurcstate &s);
 
-/* The unit pivot row of top row m: 1 in column m, generator entries in the centre, zero elsewhere. */
-inline void unitrow(schurcstate &s, int32_t m)
-{
-    put(s.prow, m, {1.0, 0.0});
-    for (int32_t j = m + 1; j < s.ncols; ++j) put(s.prow, j, unitzero(s, j) ? cval{0.0, 0.0} : entry(s, m, j));
-}
-
-/* ------------------------------------------------------------------ */
-/* Interchanges                                                       */
+/* The set-up pass: the middle positions. */
+passgroups setupgroups(const schurcstate &s);
 
 /*
- * The carried entries that the row at z takes along to middle position f:
- * a top row its zero in right column n1+n2+z, a middle row whatever it
- * carried.  Its diagonal at f is evaluated, entry(z, f), by the caller.
+ * Positions mid of the set-up pass: perm, the carried right-column
+ * entries and the entries of the pivot column of step 0, its candidate in
+ * best.  True when an entry met equal nodes.
  */
-inline void movecarried(schurcstate &s, int32_t z, int32_t f)
-{
-    const int32_t k = f - s.n1;
-    if (leading(s, z)) {
-        put(s.outtrack, k, {0.0, 0.0});
-        s.outcol[k] = z;
-    } else {
-        put(s.outtrack, k, at(s.outtrack, z - s.n1));
-        s.outcol[k] = s.outcol[z - s.n1];
-    }
-}
+bool setuppart(schurcstate &s, range mid, candidate &best);
 
-/* Positions a and b exchange their rows: node, generators, pivot entry and number. */
-inline void exchange(schurcstate &s, int32_t a, int32_t b)
-{
-    swap(s.pcol, a, b);
-    swap(s.c.x, a, b);
-    for (int32_t t = 0; t < s.c.r; ++t) swap(s.c.G, a + t * s.c.ldG, b + t * s.c.ldG);
-    int32_t p = s.perm[a];
-    s.perm[a] = s.perm[b];
-    s.perm[b] = p;
-}
+/*
+ * The decisions of the step after st into st, from the candidates for its
+ * pivot that the last pass found (in order), with the work they take on
+ * themselves: the interchange, the diagonal of the row that moves, the
+ * pivot row's generators and its entry in column z+1 with that column's
+ * update (for the pivot column of z+1, which the pass evaluates).  True
+ * with the groups of its pass in `pass`; false when the call ends here,
+ * st.end saying how (normal once every step is done).
+ */
+bool decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candidate *cands, int32_t ncands,
+            passgroups &pass);
 
-/* ------------------------------------------------------------------ */
-/* Updates of one row or column                                       */
+/*
+ * Part of step st's pass: the columns of part.mid and part.sides and the
+ * rows of part.mid and part.bottom, with the routines of k.  best takes
+ * its candidate for the next pivot.  True when an entry met equal nodes.
+ */
+bool steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, passgroups part,
+              candidate &best);
 
-/* The carried entries of middle position k after a step with multiplier l and pivot row prow. */
-inline void updatecarried(schurcstate &s, int32_t k, cval l)
-{
-    sub(s.diagtrack, k, cmul(l, at(s.prow, s.n1 + k)));
-    if (hasright(s)) sub(s.outtrack, k, cmul(l, at(s.prow, rightcol(s, k))));
-}
-
-/* Column j with pivot row entry e: B(j,:) -= conj(e/p)*B(z,:) over all rB columns. */
-inline void updatecolumn(const schurcstate &s, int32_t z, int32_t j, cval e, cval p, double w)
-{
-    columnupdate(s.c, z, j, e, p, w);
-}
+/* The reference: every pass as one part on the calling thread, one row or column at a time. */
+schurcend schurcref(schurcstate &s, const schurcbuffers &b);
 
 #endif

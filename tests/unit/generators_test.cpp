@@ -1,5 +1,6 @@
 // Entry evaluation and the shared complex operations, checked bit for bit.
 #include "gateway/host.h"
+#include "steps/lanes.h"
 
 #include "mexhost.h"
 

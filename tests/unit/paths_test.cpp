@@ -1,7 +1,9 @@
 // Every kernel and thread count against the scalar kernel on one thread, bit
 // for bit, on many random calls of both modes that take the hard paths:
 // interchanges, stops, Null denominator at varied places, NaN and Inf.
+#include "gateway/gateways.h"
 #include "support/reference.h"
+#include "support/solvecases.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,41 @@ TEST(Paths, TeamsThatRecutTheirSharesGiveTheScalarBits)
             EXPECT_EQ(reference::difference(want.got, got.got), "") << e.name << " with " << path.describe();
         }
     }
+}
+
+// The solver's gateway on random calls: zero pivots, equal nodes, real
+// data and nodes far from 1 among them; every kernel and thread count
+// ends each call as the scalar kernel on one thread does, bit for bit.
+// Then calls large enough that a team cuts its shares again as it goes.
+TEST(Paths, SolverEveryKernelAndThreadCountGivesTheScalarBits)
+{
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const threads[] = {"1", "2", "3", "7"};
+    reference::savedenvironment saved;
+    int singular = 0, nulls = 0, solved = 0;
+    auto compare = [&](const solvecases::call &c, const std::vector<reference::setting> &paths) {
+        reference::scalarpath().apply();
+        const solvecases::outcome want = solvecases::run(selvanesolve, c);
+        ASSERT_EQ(want.leftblocks, 0) << c.name;
+        singular += want.identifier == "selvane:singular";
+        nulls += want.identifier == "selvane:nullDenominator";
+        solved += want.error.empty();
+        for (const reference::setting &path : paths) {
+            path.apply();
+            EXPECT_EQ(solvecases::difference(want, solvecases::run(selvanesolve, c)), "")
+                << c.name << " with " << path.describe();
+        }
+    };
+    std::vector<reference::setting> every;
+    for (const char *k : kernels)
+        for (const char *t : threads) every.push_back({k, t});
+    for (uint64_t seed = 1; seed <= 200; ++seed) compare(solvecases::random(seed), every);
+    EXPECT_GT(singular, 5);
+    EXPECT_GT(nulls, 5);
+    EXPECT_GT(solved, 150);
+    const std::vector<reference::setting> teams = {{"auto", "2"}, {"auto", "3"}, {"auto", "5"}};
+    compare(solvecases::large(1, 900, 2, 1), teams);
+    compare(solvecases::large(2, 700, 3, 3), teams);
 }
 
 }  // namespace

@@ -390,8 +390,8 @@ TEST(Schurc, StopLeavesEarlierStepsCompleteAndOnlyTheInterchange)
 // 1..3 centre, 4 right.  Each case gives column j the node of the row that
 // entered at position `row`, so that exactly one evaluation compares equal
 // nodes, and the columns it changes lie right of every pivot choice made
-// before it.  `done` counts the steps whose updates ran before the error:
-// with the one leading step first, trailing step t updates bottom row 4+t.
+// before it.  The host discards the outputs of a call that raises, so what
+// the steps left in them is not checked.
 TEST(Schurc, NullDenominatorFromEveryEvaluation)
 {
     const int n1 = 1, n2 = 3;
@@ -400,19 +400,19 @@ TEST(Schurc, NullDenominatorFromEveryEvaluation)
         uint64_t seed;
         int pivot;
         std::vector<int> chosen;  // pivot rows dense elimination picks, as a precondition
-        int j, row, done;
+        int j, row;
     } cases[] = {
-        {"set-up: middle row against the first right column", 1, 0, {}, 4, 2, 0},
-        {"leading pivot column", 1, 0, {}, 0, 3, 0},
-        {"unit pivot row", 1, 0, {}, 2, 0, 0},
-        {"pivot row brought up in the leading step", 20, 1, {1}, 2, 1, 0},
-        {"diagonal of the top row moving down", 20, 1, {1}, 1, 0, 0},
-        {"trailing pivot column, middle row", 1, 0, {}, 1, 2, 1},
-        {"trailing pivot column, bottom row", 1, 0, {}, 2, 4, 2},
-        {"trailing pivot row of a row in its own place", 1, 0, {}, 3, 1, 1},
-        {"pivot row brought up in a trailing step", 1, 1, {0, 3}, 2, 3, 1},
-        {"diagonal of the row moving down in a trailing step", 1, 1, {0, 3}, 3, 1, 1},
-        {"trailing pivot row of a moved row, no interchange", 5, 1, {0, 2, 2}, 3, 1, 2},
+        {"set-up: middle row against the first right column", 1, 0, {}, 4, 2},
+        {"leading pivot column", 1, 0, {}, 0, 3},
+        {"unit pivot row", 1, 0, {}, 2, 0},
+        {"pivot row brought up in the leading step", 20, 1, {1}, 2, 1},
+        {"diagonal of the top row moving down", 20, 1, {1}, 1, 0},
+        {"trailing pivot column, middle row", 1, 0, {}, 1, 2},
+        {"trailing pivot column, bottom row", 1, 0, {}, 2, 4},
+        {"trailing pivot row of a row in its own place", 1, 0, {}, 3, 1},
+        {"pivot row brought up in a trailing step", 1, 1, {0, 3}, 2, 3},
+        {"diagonal of the row moving down in a trailing step", 1, 1, {0, 3}, 3, 1},
+        {"trailing pivot row of a moved row, no interchange", 5, 1, {0, 2, 2}, 3, 1},
     };
     reference::savedenvironment saved;
     for (auto &k : cases) {
@@ -432,21 +432,6 @@ TEST(Schurc, NullDenominatorFromEveryEvaluation)
             EXPECT_EQ(o.call.error, "Null denominator") << path.describe();
             EXPECT_EQ(scratch::boundtrouble(o.call, n1 + n2), "") << path.describe();
             EXPECT_EQ(o.call.leftblocks, 0) << path.describe();
-        }
-        // The host discards the outputs of a call that raises; the reference
-        // leaves the steps before the error done, and nothing of its own step.
-        reference::scalarpath().apply();
-        dense::split a(in);
-        runschurc(a, n1, n2, k.pivot);
-        const dense::generators out = a.joined();
-        if (k.done == 0) {
-            EXPECT_EQ(out.x, in.x);
-            EXPECT_EQ(out.G, in.G);
-            EXPECT_EQ(out.B, in.B);
-        } else {
-            EXPECT_NE(out.B, in.B);
-            for (int t = 0; t < n2; ++t)
-                EXPECT_EQ(samerow(out.G, in.G, in.ldG, in.r, n1 + n2 + t), t >= k.done - 1) << "bottom row " << t;
         }
     }
 }

@@ -1,5 +1,7 @@
 // The team: members and their numbers, the pool behind them, the signals
 // they wait on, and the settings read from the environment.
+#include "sharing/cpus.h"
+#include "sharing/environment.h"
 #include "sharing/team.h"
 
 #include "support/reference.h"

@@ -11,8 +11,8 @@
  * rounding anything.
  *
  * Code for v4 must be compiled for AVX2: the kernels are inlined into entry
- * points marked __attribute__((target("avx2"))) (kernels.h), which run only
- * after a CPU check.
+ * points marked __attribute__((target("avx2"))) (kernels/kernels_avx2.cpp),
+ * which run only after a CPU check.
  */
 #ifndef SELVANE_LANES_H
 #define SELVANE_LANES_H
@@ -158,59 +158,27 @@ SELVANE_INLINE bool anylane(M m)
     return any;
 }
 
-/* |re| + |im| lane by lane, the sign bits cleared as fabs clears them. */
+/* |a| lane by lane: the sign bits cleared, as fabs clears them. */
+SELVANE_INLINE double fabslanes(double a) { return std::fabs(a); }
 SELVANE_INLINE v2 fabslanes(v2 a) { return (v2)((m2)a & m2{INT64_MAX, INT64_MAX}); }
 SELVANE_INLINE v4 fabslanes(v4 a) { return (v4)((m4)a & m4{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX}); }
-SELVANE_INLINE v2 cabs1(cvec<v2> p) { return fabslanes(p.re) + fabslanes(p.im); }
-SELVANE_INLINE v4 cabs1(cvec<v4> p) { return fabslanes(p.re) + fabslanes(p.im); }
 
-/*
- * A running search for the first strictly largest magnitude, lane by lane:
- * each lane keeps the earliest index of its own largest value, and a NaN
- * never wins (it compares greater than nothing).
- */
+/* |re| + |im|: the magnitude by which pivots are compared. */
 template <typename V>
-struct lanebest {
-    V mag;
-    V idx;
-};
-
-template <typename V>
-SELVANE_INLINE lanebest<V> nobest()
+SELVANE_INLINE V cabs1(cvec<V> p)
 {
-    return {bcast<V>(-__builtin_inf()), bcast<V>(-1.0)};
+    return fabslanes(p.re) + fabslanes(p.im);
 }
 
-SELVANE_INLINE void consider(lanebest<double> &b, double mag, double idx)
-{
-    if (mag > b.mag) {
-        b.mag = mag;
-        b.idx = idx;
-    }
-}
+inline double cabs1(cval p) { return cabs1<double>(p); }
+
+/* Lane l of a value. */
+SELVANE_INLINE double lane(double a, int) { return a; }
 
 template <typename V>
-SELVANE_INLINE void consider(lanebest<V> &b, V mag, V idx)
+SELVANE_INLINE double lane(V a, int l)
 {
-    const auto gt = mag > b.mag;
-    b.mag = gt ? mag : b.mag;
-    b.idx = gt ? idx : b.idx;
+    return a[l];
 }
-
-/*
- * The winner among the lanes: the largest magnitude, and among equal ones
- * the earliest index (each lane holds indices that interleave with the
- * others', so the earliest is the first in order).
- */
-template <typename V>
-SELVANE_INLINE lanebest<double> acrosslanes(const lanebest<V> &b)
-{
-    lanebest<double> w = {b.mag[0], b.idx[0]};
-    for (int l = 1; l < lanes<V>::n; ++l)
-        if (b.mag[l] > w.mag || (b.mag[l] == w.mag && b.idx[l] >= 0 && b.idx[l] < w.idx)) w = {b.mag[l], b.idx[l]};
-    return w;
-}
-
-SELVANE_INLINE lanebest<double> acrosslanes(const lanebest<double> &b) { return b; }
 
 #endif

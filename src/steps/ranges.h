@@ -1,7 +1,9 @@
 /*
- * rangekernels.h -- the range kernels of kernels.h as templates over the
- * lane type V (double for the tails of a range, v2, v4), instantiated once
- * per instruction set by KERNELSET below.
+ * ranges.h -- the routines of rangework.h as templates over the lane type V
+ * (double, v2, v4), compiled into one table per lane type by
+ * SELVANE_KERNELSET below: the scalar reference (scalar.cpp) and the vector
+ * kernels (kernels/), the vector ones with the scalar code for the tail of
+ * each range.
  *
  * Every kernel is written with the complex operations of generators.h on
  * whole lanes, so each lane gets exactly the scalar operations.  The inner
@@ -9,11 +11,13 @@
  * when it is small (1 to 4, the common case), or run over the width known
  * only at run time (R = 0).
  */
-#ifndef SELVANE_RANGEKERNELS_H
-#define SELVANE_RANGEKERNELS_H
+#ifndef SELVANE_RANGES_H
+#define SELVANE_RANGES_H
 
-#include "kernels/kernels.h"
-#include "kernels/lanes.h"
+#include "steps/lanes.h"
+#include "steps/pivots.h"
+#include "steps/rangework.h"
+#include "steps/updates.h"
 
 namespace {
 
@@ -61,7 +65,7 @@ inline int unrolled(int32_t r) { return r >= 1 && r <= widest ? r : 0; }
  * rows z+1.., which the same pass updates, on another thread as a rule.
  */
 template <typename V, int R>
-SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries, lanemask<V> &zero)
+SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, const cval *given, lanemask<V> &zero)
 {
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
@@ -73,50 +77,53 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, bool 
     const broadcastrow<V, R> pg(a.gz, 0, 1);
     const broadcastrow<V, R> bz(a.bz, 0, 1);
     const cvec<V> p = bcastc<V>(a.p), x = bcastc<V>(at(g.x, a.z));
+    const cvec<V> fixed = bcastc<V>(given ? *given : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);
     for (int32_t j = lo; j + W <= hi; j += W) {
-        cvec<V> e = {V{}, V{}};
-        if (!zeroentries) {
+        cvec<V> e = fixed;
+        if (!given) {
+            e = {V{}, V{}};
             SELVANE_UNROLL
             for (int32_t t = 0; t < r; ++t) e = dotstep(e, pg[t], loadc<V>(B, j + t * ldB));
             e = cauchyquot(e, minus(x, loadc<V>(y, j)), zero);
         }
         storec(prow, j - prowfrom, e);
-        const cvec<V> v = cquot(e, p, w);
+        const cvec<V> v = multiplier(e, p, w);
         SELVANE_UNROLL
         for (int32_t t = 0; t < rB; ++t) {
             const int32_t ix = j + t * ldB;
-            storec(B, ix, minus(loadc<V>(B, ix), cmulconj(v, bz[t])));
+            storec(B, ix, columnupdate(loadc<V>(B, ix), v, bz[t]));
         }
     }
 }
 
 /* Columns lo..hi-1: whole vectors, then the tail one column at a time. */
 template <typename V, int R>
-SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)
+SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, const cval *given)
 {
     constexpr int W = lanes<V>::n;
     const int32_t v = lo + (hi - lo) / W * W;
     lanemask<V> zero{};
     bool tailzero = false;
-    columnsof<V, R>(a, lo, v, zeroentries, zero);
-    columnsof<double, R>(a, v, hi, zeroentries, tailzero);
+    columnsof<V, R>(a, lo, v, given, zero);
+    if (W > 1) columnsof<double, R>(a, v, hi, given, tailzero);
     return anylane(zero) || tailzero;
 }
 
 /* ------------------------------------------------------------------ */
 /* Mode 0: the rows of G, and the next pivot column                   */
 
-template <typename V, int R, bool middle, bool next>
+template <typename V, int R, rowkind kind, bool next>
 SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, lanemask<V> &zero, lanebest<V> &best)
 {
     constexpr int W = lanes<V>::n;
+    constexpr bool carries = kind == rowkind::carried, candidates = kind != rowkind::plain;
     const generators &g = *a.c;
     const carray G = g.G, x = g.x, pcol = a.pcol, prow = a.prow, diagtrack = a.diagtrack, outtrack = a.outtrack;
     const carray lprev = a.lprev, lcur = a.lcur, rightprev = a.rightprev;
     const int32_t ldG = g.ldG, n1 = a.n1;
     const int32_t *outcol = a.outcol;
-    const bool paying = middle && owed && a.hasright, search = middle && a.search;
+    const bool paying = carries && owed && a.hasright, search = candidates && a.search;
     const int32_t r = R > 0 ? R : g.r;
     const broadcastrow<V, R> pg(a.gz, 0, 1);
     const broadcastrow<V, R> bn(a.bnext, 0, 1);
@@ -124,19 +131,19 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, 
     const V w = bcast<V>(a.w);
     V index = laneindex<V>(lo);  // the rows' positions, for the candidate
     for (int32_t i = lo; i + W <= hi; i += W, index += bcast<V>(W)) {
-        const cvec<V> l = cquot(loadc<V>(pcol, i), p, w);
-        if (middle) {
+        const cvec<V> l = multiplier(loadc<V>(pcol, i), p, w);
+        if (carries) {
             const int32_t k = i - n1;
             if (paying)
-                storec(outtrack, k, minus(loadc<V>(outtrack, k), cmul(loadc<V>(lprev, k), gatherc<V>(rightprev, outcol + k))));
-            storec(diagtrack, k, minus(loadc<V>(diagtrack, k), cmul(l, loadc<V>(prow, i))));
+                storec(outtrack, k, carriedupdate(loadc<V>(outtrack, k), loadc<V>(lprev, k), gatherc<V>(rightprev, outcol + k)));
+            storec(diagtrack, k, carriedupdate(loadc<V>(diagtrack, k), l, loadc<V>(prow, i)));
             storec(lcur, k, l);
         }
         cvec<V> e = {V{}, V{}};
         SELVANE_UNROLL
         for (int32_t t = 0; t < r; ++t) {
             const int32_t ix = i + t * ldG;
-            const cvec<V> gi = minus(loadc<V>(G, ix), cmul(l, pg[t]));
+            const cvec<V> gi = rowupdate(loadc<V>(G, ix), l, pg[t]);
             storec(G, ix, gi);
             if (next) e = dotstep(e, gi, bn[t]);
         }
@@ -150,8 +157,8 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, 
     }
 }
 
-/* Rows lo..hi-1: whole vectors, then the tail one row at a time, the candidates folded in order. */
-template <typename V, int R, bool middle, bool next>
+/* Rows lo..hi-1: whole vectors, then the tail one row at a time, the candidates joined in order. */
+template <typename V, int R, rowkind kind, bool next>
 SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, bool owed, candidate &best)
 {
     constexpr int W = lanes<V>::n;
@@ -161,10 +168,10 @@ SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, bool owed
     lanebest<V> vb = nobest<V>();
     bool tailzero = false;
     lanebest<double> tb = nobest<double>();
-    rowsof<V, R, middle, next>(a, lo, v, owed, zero, vb);
-    rowsof<double, R, middle, next>(a, v, hi, owed, tailzero, tb);
-    const lanebest<double> folded = acrosslanes(vb);
-    consider(best, folded.mag, int32_t(folded.idx));
+    rowsof<V, R, kind, next>(a, lo, v, owed, zero, vb);
+    if (W > 1) rowsof<double, R, kind, next>(a, v, hi, owed, tailzero, tb);
+    const candidate folded = acrosslanes(vb);
+    consider(best, folded.mag, folded.idx);
     consider(best, tb.mag, int32_t(tb.idx));
     return anylane(zero) || tailzero;
 }
@@ -208,7 +215,8 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
             SELVANE_UNROLL
             for (int b = 0; b < NB; ++b) {
                 const int32_t ix = k0 + b * W + q * ldown;
-                storec(own, ix, plus(loadc<V>(own, ix), rows ? cmul(e[b], ri) : cmulconj(e[b], ri)));
+                const cvec<V> o = loadc<V>(own, ix);
+                storec(own, ix, rows ? mvrowupdate(o, e[b], ri) : mvcolumnupdate(o, e[b], ri));
             }
         }
     }
@@ -224,7 +232,8 @@ SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int
     int32_t k = lo;
     for (; k + NB * W <= hi; k += NB * W) mvblock<V, NB, S>(c, nsteps, k, zero);
     for (; k + W <= hi; k += W) mvblock<V, 1, S>(c, nsteps, k, zero);
-    for (; k < hi; ++k) mvblock<double, 1, S>(c, nsteps, k, tailzero);
+    if (W > 1)
+        for (; k < hi; ++k) mvblock<double, 1, S>(c, nsteps, k, tailzero);
     return anylane(zero) || tailzero;
 }
 
@@ -239,45 +248,53 @@ SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int
     namespace {                                                                                             \
     template <int R>                                                                                        \
     ATTR __attribute__((noinline)) bool NAME##columnswide(const columnpass &a, int32_t lo, int32_t hi,     \
-                                                          bool zeroentries)                                 \
+                                                          const cval *given)                                \
     {                                                                                                       \
-        return columnrange<V, R>(a, lo, hi, zeroentries);                                                   \
+        return columnrange<V, R>(a, lo, hi, given);                                                         \
     }                                                                                                       \
-    template <int R, bool M, bool N>                                                                        \
+    template <int R, rowkind K, bool N>                                                                     \
     ATTR __attribute__((noinline)) bool NAME##rowskind(const rowpass &a, int32_t lo, int32_t hi, bool owed,   \
                                                        candidate &best)                                     \
     {                                                                                                       \
-        return rowrange<V, R, M, N>(a, lo, hi, owed, best);                                                 \
+        return rowrange<V, R, K, N>(a, lo, hi, owed, best);                                                 \
+    }                                                                                                       \
+    template <int R, rowkind K>                                                                             \
+    bool NAME##rowsnext(const rowpass &a, int32_t lo, int32_t hi, bool owed, bool next, candidate &best)    \
+    {                                                                                                       \
+        return next ? NAME##rowskind<R, K, true>(a, lo, hi, owed, best)                                     \
+                    : NAME##rowskind<R, K, false>(a, lo, hi, owed, best);                                   \
     }                                                                                                       \
     template <int R>                                                                                        \
-    bool NAME##rowswide(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next,         \
+    bool NAME##rowswide(const rowpass &a, int32_t lo, int32_t hi, rowkind kind, bool owed, bool next,        \
                         candidate &best)                                                                    \
     {                                                                                                       \
-        if (middle) return next ? NAME##rowskind<R, true, true>(a, lo, hi, owed, best)                      \
-                                : NAME##rowskind<R, true, false>(a, lo, hi, owed, best);                    \
-        return next ? NAME##rowskind<R, false, true>(a, lo, hi, owed, best)                                 \
-                    : NAME##rowskind<R, false, false>(a, lo, hi, owed, best);                               \
+        switch (kind) {                                                                                     \
+        case rowkind::carried: return NAME##rowsnext<R, rowkind::carried>(a, lo, hi, owed, next, best);     \
+        case rowkind::candidate: return NAME##rowsnext<R, rowkind::candidate>(a, lo, hi, owed, next, best); \
+        default: return NAME##rowsnext<R, rowkind::plain>(a, lo, hi, owed, next, best);                     \
+        }                                                                                                   \
     }                                                                                                       \
-    bool NAME##columns(const columnpass &a, int32_t lo, int32_t hi, bool zeroentries)                       \
+    bool NAME##columns(const columnpass &a, int32_t lo, int32_t hi, const cval *given)                      \
     {                                                                                                       \
         if (hi <= lo) return false;                                                                         \
         switch (a.c->r == a.c->rB ? unrolled(a.c->r) : 0) {                                                 \
-        case 1: return NAME##columnswide<1>(a, lo, hi, zeroentries);                                        \
-        case 2: return NAME##columnswide<2>(a, lo, hi, zeroentries);                                        \
-        case 3: return NAME##columnswide<3>(a, lo, hi, zeroentries);                                        \
-        case 4: return NAME##columnswide<4>(a, lo, hi, zeroentries);                                        \
-        default: return NAME##columnswide<0>(a, lo, hi, zeroentries);                                       \
+        case 1: return NAME##columnswide<1>(a, lo, hi, given);                                             \
+        case 2: return NAME##columnswide<2>(a, lo, hi, given);                                             \
+        case 3: return NAME##columnswide<3>(a, lo, hi, given);                                             \
+        case 4: return NAME##columnswide<4>(a, lo, hi, given);                                             \
+        default: return NAME##columnswide<0>(a, lo, hi, given);                                            \
         }                                                                                                   \
     }                                                                                                       \
-    bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, bool middle, bool owed, bool next, candidate &best) \
+    bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, rowkind kind, bool owed, bool next,           \
+                    candidate &best)                                                                        \
     {                                                                                                       \
         if (hi <= lo) return false;                                                                         \
         switch (unrolled(a.c->r)) {                                                                         \
-        case 1: return NAME##rowswide<1>(a, lo, hi, middle, owed, next, best);                              \
-        case 2: return NAME##rowswide<2>(a, lo, hi, middle, owed, next, best);                              \
-        case 3: return NAME##rowswide<3>(a, lo, hi, middle, owed, next, best);                              \
-        case 4: return NAME##rowswide<4>(a, lo, hi, middle, owed, next, best);                              \
-        default: return NAME##rowswide<0>(a, lo, hi, middle, owed, next, best);                             \
+        case 1: return NAME##rowswide<1>(a, lo, hi, kind, owed, next, best);                                \
+        case 2: return NAME##rowswide<2>(a, lo, hi, kind, owed, next, best);                                \
+        case 3: return NAME##rowswide<3>(a, lo, hi, kind, owed, next, best);                                \
+        case 4: return NAME##rowswide<4>(a, lo, hi, kind, owed, next, best);                                \
+        default: return NAME##rowswide<0>(a, lo, hi, kind, owed, next, best);                               \
         }                                                                                                   \
     }                                                                                                       \
     template <mvside S>                                                                                     \
@@ -291,6 +308,7 @@ SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int
                                     : NAME##mvside<mvside::columns>(c, nsteps, lo, hi);                     \
     }                                                                                                       \
     }                                                                                                       \
+    extern const kernelset NAME##kernels;                                                                   \
     const kernelset NAME##kernels = {NAME##columns, NAME##rows, NAME##mvrange};
 
 #endif
