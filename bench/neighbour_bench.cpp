@@ -31,6 +31,8 @@
 // lowest, median and highest over the members; then µs per step.  Nothing
 // is checked.
 #include "kernels/kernels.h"
+#include "sharing/cpus.h"
+#include "sharing/environment.h"
 #include "sharing/team.h"
 
 #include <algorithm>
@@ -88,14 +90,14 @@ public:
     {
         const carray gzc = {gz, gz + 4}, bzc = {bz, bz + 4};
         cols = {&g, 0, gzc, bzc, {1.0, 0.0}, 1.0, halves(a.prow), 0};
-        rows = {&g, 0, 0, gzc, {1.0, 0.0}, 1.0, halves(a.pcol), halves(a.prow), halves(a.diag), halves(a.out),
-                a.outcol.data(), halves(a.lprev), halves(a.lcur), halves(a.right), bzc, true, true};
+        rows = {&g, 0, gzc, {1.0, 0.0}, 1.0, halves(a.pcol), bzc, true, 0, halves(a.prow), halves(a.diag),
+                halves(a.out), a.outcol.data(), halves(a.lprev), halves(a.lcur), halves(a.right), true};
     }
     step(const step &) = delete;
     void operator()(const kernelset &k, int32_t lo, int32_t hi)
     {
-        k.columns(cols, lo, hi, false);
-        k.rows(rows, lo, hi, true, true, true, best);
+        k.columns(cols, lo, hi, nullptr);
+        k.rows(rows, lo, hi, rowkind::carried, true, true, best);
     }
 };
 
@@ -211,7 +213,7 @@ int main(int argc, char **argv)
     const int32_t r = std::max(1, std::atoi(option(argc, argv, "--r", "2").c_str()));
     const double seconds = std::atof(option(argc, argv, "--seconds", "0.3").c_str());
     const kernel kind = kernelfromenvironment() == kernel::avx2 ? kernel::avx2 : kernel::sse2;
-    const kernelset &k = kind == kernel::avx2 ? avx2kernels : sse2kernels;
+    const kernelset &k = kernelsof(kind);
     std::printf("usable CPUs %d; %s kernels, r = %d; ns per position per member (lowest / median / highest)\n\n", cpus,
                 kind == kernel::avx2 ? "avx2" : "sse2", r);
     std::printf("%8s %8s | %-22s | %-22s | %-22s | %-22s\n", "slice", "members", "one thread", "adjacent",

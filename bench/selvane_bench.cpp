@@ -72,6 +72,7 @@
  *                 [--defaults_calls=5] [--busy=K]
  *                 [--benchmark_filter=...] [--benchmark_min_time=...] ...
  */
+#include "gateway/gateways.h"
 #include "mexhost.h"
 
 #include <benchmark/benchmark.h>
@@ -166,6 +167,27 @@ problem makeproblem(int mode, int n, int r)
     };
     draw(p.G, p.rows * r);
     draw(p.B, p.cols * r);
+    return p;
+}
+
+// Mode 0 with block sizes n1, n2: the working matrix's nodes interlaced on the unit circle, random generators.
+problem makeproblem0(int n1, int n2, int r)
+{
+    problem p{0, n1, n2, 0, r, n1 + 2 * n2, 2 * n1 + n2, {}, {}, {}, {}};
+    const int N = std::max(p.rows, p.cols);
+    const cplx w = expi(3.141592653589793 / N);
+    cplx z = 1.0;
+    for (int k = 0; k < 2 * N; ++k, z = times(z, w)) {
+        if (k % 2 == 0 && k / 2 < p.rows) p.x.push_back(z);
+        if (k % 2 == 1 && k / 2 < p.cols) p.y.push_back(z);
+    }
+    xorshift gen{0x2545f4914f6cdd1dull ^ (1000u * uint64_t(n2) + 10u * uint64_t(r) + uint64_t(n1))};
+    for (std::vector<cplx> *v : {&p.G, &p.B})
+        for (int k = 0; k < (v == &p.G ? p.rows : p.cols) * r; ++k) {
+            const double re = gen.uniform();
+            const double im = gen.uniform();
+            v->emplace_back(re, im);
+        }
     return p;
 }
 
@@ -287,6 +309,86 @@ void selvanerun(benchmark::State &state, int mode, int n, int r, const std::stri
         }
     }
     state.counters["flops"] = benchmark::Counter(flopcount(mode, n, r), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---------------------------------------------------------------- the solver
+
+// The solver against the route it replaced, side by side: cauchysolve on
+// C*z = b, C of order n with r = 2 generator columns and k = 1 right-hand
+// side, and selvane in mode 0 on the working matrix that selvane_solve
+// formerly eliminated for the same system (n1 = k, n2 = n, r + 2 + k
+// generator columns, pivoting).  Both on the same nodes (interlaced on the
+// unit circle) and random generators.
+struct solvecalls {
+    explicit solvecalls(int n)
+    {
+        // x and y interlaced on the unit circle; G, B (r = 2) and b (k = 1) random.
+        const problem p = makeproblem0(0, n, 3);  // 2n row nodes, n column nodes
+        std::vector<cplx> x(p.x.begin(), p.x.begin() + n), G(p.G.begin(), p.G.begin() + 2 * n);
+        std::vector<cplx> B(p.B.begin(), p.B.begin() + 2 * n), b(p.B.begin() + 2 * n, p.B.begin() + 3 * n);
+        for (int i = 0; i < n; ++i) G[size_t(n + i)] = p.G[size_t(2 * n + i)];  // G's second column
+        sx = mexhost::complexvector(x), sy = mexhost::complexvector(p.y);
+        sG = mexhost::complexmatrix(n, 2, G), sB = mexhost::complexmatrix(n, 2, B), sb = mexhost::complexmatrix(n, 1, b);
+        solve = {sx.get(), sy.get(), sG.get(), sB.get(), sb.get()};
+        const problem q = makeproblem0(1, n, 5);
+        m = mexhost::realscalar(0), n1 = mexhost::realscalar(1), n2 = mexhost::realscalar(n), piv = mexhost::realscalar(1);
+        x0 = mexhost::complexvector(q.x), y0 = mexhost::complexvector(q.y);
+        G0 = mexhost::complexmatrix(q.rows, 5, q.G), B0 = mexhost::complexmatrix(q.cols, 5, q.B);
+        mode0 = {m.get(), n1.get(), n2.get(), x0.get(), y0.get(), G0.get(), B0.get(), piv.get()};
+    }
+
+    // One call of either; an empty string when it returned normally, with flag 0.
+    std::string run(bool solver) const
+    {
+        mexhost::callresult res = solver ? mexhost::call(selvanesolve, 1, solve) : mexhost::call(mexFunction, 5, mode0);
+        if (!res.ok()) return res.error.empty() ? "error" : res.error;
+        if (!solver && mxGetPr(res.outputs[4].get())[0] != 0.0) return "small-pivot stop";
+        return "";
+    }
+
+    mexhost::array sx, sy, sG, sB, sb, m, n1, n2, piv, x0, y0, G0, B0;
+    std::vector<const mxArray *> solve, mode0;
+};
+
+struct solvetimes {
+    double solver = 0, mode0 = 0;  // fastest call of each
+    int calls = 0;
+};
+std::map<std::string, solvetimes> solvemeasured;  // by benchmark name
+
+// Calls of both, interleaved and taking turns at going first, at the thread
+// count of the environment (SELVANE_NUM_THREADS=1 unless --solve_threads
+// says otherwise): at least two of each, at most maxcalls, none more once
+// the size has taken two seconds.  The manual time is the solver's fastest.
+void solvecompare(benchmark::State &state, const std::string &name, int n, int maxcalls, const std::string &threads)
+{
+    const solvecalls c(n);
+    const envsetting threadsvar("SELVANE_NUM_THREADS", threads);
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        double best[2] = {INFINITY, INFINITY};  // [0]: the solver, [1]: the mode-0 route
+        int calls = 0;
+        const auto start = clock::now();
+        std::string err;
+        while (err.empty() && calls < maxcalls &&
+               (calls < 2 || std::chrono::duration<double>(clock::now() - start).count() < 2.0)) {
+            for (int k = 0; k < 2 && err.empty(); ++k) {
+                const int side = (k + calls) % 2;
+                const auto t0 = clock::now();
+                err = c.run(side == 0);
+                best[side] = std::min(best[side], std::chrono::duration<double>(clock::now() - t0).count());
+            }
+            ++calls;
+        }
+        if (!err.empty()) {
+            state.SkipWithError(err.c_str());
+            break;
+        }
+        state.SetIterationTime(best[0]);
+        solvetimes &t = solvemeasured[name];
+        t = {t.calls == 0 ? best[0] : std::min(t.solver, best[0]), t.calls == 0 ? best[1] : std::min(t.mode0, best[1]),
+             t.calls + calls};
+    }
 }
 
 // ---------------------------------------------------------------- default count
@@ -616,6 +718,7 @@ public:
         kerneltable();
         threadtable();
         defaultstable();
+        solvetable();
     }
 
 private:
@@ -720,6 +823,23 @@ private:
         }
     }
 
+    void solvetable() const
+    {
+        std::vector<std::pair<const caseinfo *, solvetimes>> rows;
+        for (const auto &e : cases)
+            if (e.second.section == "solve" && solvemeasured.count(e.first))
+                rows.emplace_back(&e.second, solvemeasured.at(e.first));
+        if (rows.empty()) return;
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first->seq < b.first->seq; });
+        std::printf("\nThe solver (C*z = b, r = 2, k = 1) against the mode-0 route it replaced (n1 = 1, n2 = n,\n"
+                    "r + 2 + k = 5 generator columns), calls interleaved, fastest of each\n");
+        machineline();
+        std::printf("%6s %7s %6s %12s %12s %9s\n", "n", "threads", "calls", "solver ms", "mode 0 ms", "ratio");
+        for (const auto &[c, t] : rows)
+            std::printf("%6d %7s %6d %12.3f %12.3f %9.2f\n", c->n, c->kernel.c_str(), t.calls, t.solver * 1e3,
+                        t.mode0 * 1e3, t.solver / t.mode0);
+    }
+
     void defaultstable() const
     {
         std::vector<std::pair<const caseinfo *, defaultstimes>> rows;
@@ -750,6 +870,8 @@ struct options {
     std::vector<int> defaults0{500, 1000, 2000, 4000, 8000, 20000};  // n of the default-count table, mode 0
     std::vector<int> defaults1{500, 1000, 2000, 4000, 8000, 16000};  // and mode 1
     int defaultscalls = 5;              // at most this many calls of each count per size
+    std::vector<int> solve{500, 1000, 2000, 4000, 8000};  // n of the solver table
+    std::string solvethreads = "1";                       // SELVANE_NUM_THREADS of the solver table
     int busy = 0;                       // CPUs kept busy by a child process
 };
 
@@ -769,7 +891,11 @@ const char *usage =
     "  --defaults_calls=5              calls of each count per size, at most (at least 2,\n"
     "                                  no more once a size has taken 2 s)\n"
     "  --busy=0                        CPUs that a child process keeps busy while the\n"
-    "                                  benchmarks run (at most the CPU count)\n";
+    "                                  benchmarks run (at most the CPU count)\n"
+    "  --solve=500,1000,2000,4000,8000 n of the solver table (0: none): the solver against\n"
+    "                                  the mode-0 route it replaced\n"
+    "  --solve_threads=1               SELVANE_NUM_THREADS of the solver table (default:\n"
+    "                                  the module's default count)\n";
 
 // A comma-separated list of positive integers, or nothing.
 std::optional<std::vector<int>> intlist(const std::string &text)
@@ -812,6 +938,10 @@ bool parseoptions(int argc, char **argv, options &opt)
             opt.defaults1 = value == "0" ? std::vector<int>{} : *list;
         } else if (key == "--defaults_calls" && list && list->size() == 1) {
             opt.defaultscalls = list->front();
+        } else if (key == "--solve" && (value == "0" || list)) {
+            opt.solve = value == "0" ? std::vector<int>{} : *list;
+        } else if (key == "--solve_threads" && (value == "default" || (list && list->size() == 1))) {
+            opt.solvethreads = value == "default" ? "" : value;
         } else if (key == "--busy" && (value == "0" || (list && list->size() == 1 && list->front() <= cpucount()))) {
             opt.busy = value == "0" ? 0 : list->front();
         } else {
@@ -887,6 +1017,16 @@ int main(int argc, char **argv)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
+
+    for (int n : opt.solve) {
+        const std::string name = "solve/n:" + std::to_string(n), threads = opt.solvethreads;
+        const int calls = opt.defaultscalls;
+        cases[name] = {"solve", 0, n, 2, 0, threads.empty() ? "default" : threads, 0.0, int(cases.size())};
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { solvecompare(s, name, n, calls, threads); })
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
 
     tablereporter reporter(cases);
     bool busyfailed = false;

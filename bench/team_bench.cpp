@@ -8,6 +8,7 @@
 // B busy-looping child processes run during the idlecpus section (default:
 // half the usable CPUs).  Figures are medians over N calls; nothing is
 // checked but that every member ran.
+#include "sharing/cpus.h"
 #include "sharing/team.h"
 
 #include <signal.h>

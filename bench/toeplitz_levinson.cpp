@@ -1,4 +1,4 @@
-// x = levinson(c, r, b): the solution of T*x = b for the Toeplitz matrix
+// x = toeplitz_levinson(c, r, b): the solution of T*x = b for the Toeplitz matrix
 // T = toeplitz(c, r) (first column c, first row r; r(1) is ignored and c(1)
 // is the diagonal), real or complex, b n-by-k.  A plain Levinson-type
 // recursion for general (nonsymmetric) Toeplitz matrices, O(n^2) time and
@@ -36,7 +36,7 @@
 // d = 0: then [f; 0] - ef [0; g] is a nonzero vector that T_{m+1} maps to
 // zero, and otherwise the images of [f; 0] and [0; g] together with those of
 // [T_m^-1 e_j; 0] span everything.  The recursion therefore stops, with the
-// error levinson:breakdown, at the first leading block that is singular
+// error toeplitz_levinson:breakdown, at the first leading block that is singular
 // (t_0 = 0 included), even where T itself is not; a block that is merely
 // ill-conditioned gives a small d and an inaccurate solution instead.  With
 // no pivoting there is no way round either.
@@ -50,7 +50,7 @@
 // simply gbuf[j] and the padded vectors need no extra care at either end.
 //
 // Build (one module file, loaded by Octave or MATLAB):
-//   mkoctfile --mex -std=c++17 -O2 -ffp-contract=off -fno-fast-math -o levinson.mex levinson.cpp
+//   mkoctfile --mex -std=c++17 -O2 -ffp-contract=off -fno-fast-math -o toeplitz_levinson.mex toeplitz_levinson.cpp
 #include "mex.h"
 
 #include <cmath>
@@ -215,7 +215,7 @@ bool is_vector(const mxArray *a)
 void check_double(const mxArray *a, const char *name)
 {
     if (!mxIsDouble(a) || mxIsSparse(a))
-        mexErrMsgIdAndTxt("levinson:badArgument", "%s must be a full double array", name);
+        mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "%s must be a full double array", name);
 }
 
 // Runs the recursion in its own scope, so that its buffers are gone before
@@ -234,26 +234,26 @@ std::ptrdiff_t run(std::ptrdiff_t n, const mxArray *c, const mxArray *r, const m
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     if (nrhs != 3)
-        mexErrMsgIdAndTxt("levinson:badArgument", "three arguments expected: levinson(c, r, b)");
+        mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "three arguments expected: toeplitz_levinson(c, r, b)");
     if (nlhs > 1)
-        mexErrMsgIdAndTxt("levinson:badArgument", "one output at most");
+        mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "one output at most");
     const mxArray *c = prhs[0], *r = prhs[1], *b = prhs[2];
     check_double(c, "c");
     check_double(r, "r");
     check_double(b, "b");
     if (!is_vector(c) || !is_vector(r))
-        mexErrMsgIdAndTxt("levinson:badArgument", "c and r must be vectors");
+        mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "c and r must be vectors");
     const std::size_t n = mxGetNumberOfElements(c);
     if (mxGetNumberOfElements(r) != n)
-        mexErrMsgIdAndTxt("levinson:badArgument", "c and r must have the same length (T is square)");
+        mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "c and r must have the same length (T is square)");
     if (mxGetNumberOfDimensions(b) != 2 || mxGetM(b) != n)
-        mexErrMsgIdAndTxt("levinson:badArgument", "b must be a matrix with as many rows as c has entries");
+        mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "b must be a matrix with as many rows as c has entries");
     const bool cx = mxIsComplex(c) || mxIsComplex(r) || mxIsComplex(b);
     mxArray *x = mxCreateDoubleMatrix(n, mxGetN(b), cx ? mxCOMPLEX : mxREAL);
     const std::ptrdiff_t order = cx ? run<true>(n, c, r, b, x) : run<false>(n, c, r, b, x);
     if (order != 0) {
         mxDestroyArray(x);
-        mexErrMsgIdAndTxt("levinson:breakdown",
+        mexErrMsgIdAndTxt("toeplitz_levinson:breakdown",
                           "the leading %d-by-%d block of T is singular: the recursion, which does not pivot, "
                           "breaks down at order %d",
                           static_cast<int>(order), static_cast<int>(order), static_cast<int>(order));

@@ -1,21 +1,21 @@
 function test_exact_residual ()
   % exact_residual on residuals known exactly, its rows-function path, the
   % row functions for Toeplitz and Cauchy-like matrices, and, when
-  % levinson.mex is on the path, the Levinson solver checked with them.
+  % toeplitz_levinson.mex is on the path, the Levinson solver checked with them.
   rand ('seed', 11); randn ('seed', 11);
   groups = {
     'exact residuals where the double residual has cancelled', @cancellation
     'a rows function gives what the whole matrix gives', @rows_function
     'toeplitz_rows and cauchy_rows give the rows of the whole matrix', @row_functions
   };
-  if (exist ('levinson') == 3)
+  if (exist ('toeplitz_levinson') == 3)
     groups = [groups; {
-      'levinson agrees with T\b and has a small backward error', @levinson_solves
-      'levinson stops on a singular leading block', @levinson_breakdown
-      'levinson rejects bad arguments', @levinson_badargs
+      'toeplitz_levinson agrees with T\b and has a small backward error', @levinson_solves
+      'toeplitz_levinson stops on a singular leading block', @levinson_breakdown
+      'toeplitz_levinson rejects bad arguments', @levinson_badargs
     }];
   else
-    printf ('note    exact_residual: levinson.mex is not on the path; its checks are skipped\n');
+    printf ('note    exact_residual: toeplitz_levinson.mex is not on the path; its checks are skipped\n');
   end
   run_groups ('exact_residual', groups);
 end
@@ -151,7 +151,7 @@ function levinson_solves ()
     b = randn (n, k) + 1i * bcx * randn (n, k);
     T = toeplitz (col, [col(1); row(2:end)]);
     tag = sprintf ('%s, n=%d, k=%d', name, n, k);
-    x = levinson (col, row, b);
+    x = toeplitz_levinson (col, row, b);
     x0 = T \ b;
     expect (isreal (x) == (isreal (T) && ! bcx), '%s: solution of the wrong kind', tag);
     e = norm (x - x0, 1) / norm (x0, 1);
@@ -166,11 +166,11 @@ function levinson_breakdown ()
     [name, n, order] = c{:};
     [col, row] = toeplitz_family (name, n);
     try
-      levinson (col, row, ones (n, 1));
+      toeplitz_levinson (col, row, ones (n, 1));
       err = [];
     catch err
     end
-    expect (! isempty (err) && strcmp (err.identifier, 'levinson:breakdown'), '%s, n=%d: no breakdown', name, n);
+    expect (! isempty (err) && strcmp (err.identifier, 'toeplitz_levinson:breakdown'), '%s, n=%d: no breakdown', name, n);
     expect (! isempty (strfind (err.message, sprintf ('%d-by-%d', order, order))), ...
             '%s, n=%d: "%s" names another block', name, n, err.message);
   end
@@ -195,12 +195,12 @@ function levinson_badargs ()
     [nout, args] = c{:};
     try
       out = cell (1, nout);
-      [out{:}] = levinson (args{:});
+      [out{:}] = toeplitz_levinson (args{:});
       err = [];
     catch err
     end
-    expect (! isempty (err) && strcmp (err.identifier, 'levinson:badArgument'), ...
-            'levinson with %d outputs and arguments of classes %s and sizes %s: %s', nout, ...
+    expect (! isempty (err) && strcmp (err.identifier, 'toeplitz_levinson:badArgument'), ...
+            'toeplitz_levinson with %d outputs and arguments of classes %s and sizes %s: %s', nout, ...
             strjoin (cellfun (@class, args, 'UniformOutput', false), ','), ...
             strjoin (cellfun (@(a) mat2str (size (a)), args, 'UniformOutput', false), ','), ...
             outcome (err));
