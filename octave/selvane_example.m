@@ -6,7 +6,9 @@ function selvane_example (outdir)
   % to n = 20000, far past where the dense route stops), measures the error
   % of each against a reference computed in double-double arithmetic,
   % solves complex Toeplitz systems of n = 1000 to 50000 with
-  % selvane_toeplitz beside T\b where that runs in seconds, and draws it
+  % selvane_toeplitz beside T\b where that runs in seconds, and three hard
+  % families (Gaussian, prolate, nearly singular) beside T\b, with backward
+  % errors from exact residuals, and draws it
   % all in outdir (default: the current folder):
   %   selvane-time.png      time against n, log-log, with slopes 2 and 3
   %   selvane-error.png     relative error against n, both routes
@@ -136,39 +138,75 @@ function selvane_example (outdir)
   end
   printf ('\n');
 
-  %% Toeplitz systems through selvane_solve
+  %% Toeplitz systems through the solver
   nt = [1000 2000 5000 10000 20000 50000];
   densemax = 5000;                   % T\b where it takes seconds, not minutes
+  exactmax = 2000;                   % backward errors from exact residuals up to here
   tt = NaN (numel (nt), 2);          % selvane_toeplitz, dense T\b
   et = NaN (numel (nt), 3);          % backward error: first solve, refined, T\b
   calls = zeros (numel (nt), 1);
+  warning ('off', 'selvane:inaccurate', 'local');  % the first solves, before refinement, are above it
+  warning ('off', 'Octave:singular-matrix', 'local');
+  warning ('off', 'Octave:nearly-singular-matrix', 'local');
   printf ('Toeplitz systems T*x = b, T = toeplitz(c, r) complex with normal entries, one column b:\n');
-  printf ('selvane_toeplitz (one mode-0 call per solve, on a working matrix of 2n+1 rows;\n');
-  printf ('refinement by FFT residuals) against T\\b (T formed, LAPACK''s LU).  Backward error\n');
-  printf ('max|b - T*x| / (||T||_inf max|x| + max|b|), with T*x by FFTs.\n');
+  printf ('selvane_toeplitz (one elimination on the generators per solve; refinement by FFT\n');
+  printf ('residuals) against T\\b (T formed, LAPACK''s LU).  Backward error max|b - T*x| /\n');
+  printf ('(||T||_inf max|x| + max|b|): up to n = %d from the residual in double-double (exact),\n', exactmax);
+  printf ('beyond it selvane''s own berr (its FFT residual, never below that residual''s rounding).\n');
   printf ('  %6s   %9s  %5s  %10s  %10s   %9s  %10s\n', 'n', 'selvane', 'calls', 'first', 'refined', 'T\b', 'T\b error');
   for k = 1:numel (nt)
     n = nt(k);
     tc = crandn (n, 1); tr = crandn (n, 1); tr(1) = tc(1); b = crandn (n, 1);
+    x0 = selvane_toeplitz (tc, tr, b, 0);
     tic;
     [x, berr, history] = selvane_toeplitz (tc, tr, b);
     tt(k, 1) = toc;
     calls(k) = rows (history);
-    et(k, 1:2) = [history(1), berr];
-    check = toeplitz_backerr (tc, tr, x, b);
-    agree (abs (check - berr) < eps && berr < 1e-14, sprintf ('Toeplitz, n = %d', n));
+    if (n <= exactmax)
+      rowsof = toeplitz_rows (tc, tr);
+      [~, et(k, 1)] = exact_residual (rowsof, x0, b);
+      [~, et(k, 2)] = exact_residual (rowsof, x, b);
+      agree (et(k, 2) < 1e-15 && berr >= 0.9 * et(k, 2), sprintf ('Toeplitz, n = %d', n));
+    else
+      et(k, 1:2) = [history(1), berr];
+      agree (berr < 1e-15, sprintf ('Toeplitz, n = %d', n));
+    end
     if (n <= densemax)
       T = toeplitz (tc, tr);
       tic; xd = T \ b; tt(k, 2) = toc;
       clear T;
-      et(k, 3) = toeplitz_backerr (tc, tr, xd, b);
+      if (n <= exactmax)
+        [~, et(k, 3)] = exact_residual (toeplitz_rows (tc, tr), xd, b);
+      else
+        et(k, 3) = toeplitz_backerr (tc, tr, xd, b);
+      end
       printf ('  %6d   %7.3f s  %5d  %10.1e  %10.1e   %7.3f s  %10.1e\n', n, tt(k, 1), calls(k), et(k, 1:2), tt(k, 2), et(k, 3));
     else
       printf ('  %6d   %7.3f s  %5d  %10.1e  %10.1e   %9s  (T needs %s)\n', n, tt(k, 1), calls(k), et(k, 1:2), '-', ...
               bytes (16 * n^2));
     end
   end
-  printf ('  (calls: the first solve and the refinement steps; refinement stops below eps)\n\n');
+  printf ('  (calls: the first solve and the refinement steps)\n\n');
+
+  %% Hard Toeplitz families, n = 1000
+  n = 1000;
+  printf ('Hard Toeplitz families, n = %d, b normal random; backward errors from exact residuals:\n', n);
+  printf ('  %-34s %8s  %10s  %10s  %5s  %10s\n', 'T', 'cond(T)', 'first', 'refined', 'calls', 'T\b');
+  hard = {'gaussian', 2.6, 'Gaussian exp(-k^2/(2*2.6^2))'
+          'prolate', 0.45, 'prolate, w = 0.45'
+          'prolate', 0.25, 'prolate, w = 0.25 (nearly singular)'};
+  for k = 1:rows (hard)
+    [tc, tr] = toeplitz_family (hard{k, 1}, n, hard{k, 2});
+    b = randn (n, 1);
+    T = toeplitz (tc, tr);
+    x0 = selvane_toeplitz (tc, tr, b, 0);
+    [x, ~, history] = selvane_toeplitz (tc, tr, b);
+    [~, e0] = exact_residual (T, x0, b);
+    [~, e1] = exact_residual (T, x, b);
+    [~, ed] = exact_residual (T, T \ b, b);
+    printf ('  %-34s %8.0e  %10.1e  %10.1e  %5d  %10.1e\n', hard{k, 3}, cond (T), e0, e1, rows (history), ed);
+  end
+  printf ('\n');
 
   %% Pictures, drawn without a display (gnuplot)
   warning ('off', 'Octave:gnuplot-graphics');
