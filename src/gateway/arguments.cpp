@@ -3,7 +3,7 @@
  */
 #include "gateway/arguments.h"
 
-#include "gateway/host.h"
+#include "routines/host.h"
 
 #include <cstdarg>
 #include <cstdio>

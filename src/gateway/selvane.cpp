@@ -32,7 +32,7 @@
  * updates.
  */
 #include "gateway/arguments.h"
-#include "gateway/host.h"
+#include "routines/host.h"
 #include "routines/schur.h"
 
 #include <cmath>

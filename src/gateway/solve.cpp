@@ -28,7 +28,7 @@
 #include "gateway/gateways.h"
 
 #include "gateway/arguments.h"
-#include "gateway/host.h"
+#include "routines/host.h"
 #include "routines/schur.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
  */
 #include "routines/schur.h"
 
-#include "gateway/host.h"
+#include "routines/host.h"
 #include "sharing/fastpaths.h"
 
 #include <algorithm>
@@ -96,21 +96,30 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     if (n <= 0 || k <= 0) return 0;
     const double eta = rhsnode(in, n);
     if (!std::isfinite(eta)) return -1;
-    const int32_t R = r + k, rows = 2 * n, cols = n + k;
+    // The right-hand sides a block at most n (and the scratch O(n (r+n)) however many there are).
+    const int32_t kb = std::min(k, std::max(n, 1));
+    const int32_t R = r + kb, rows = 2 * n, cols = n + kb;
     solvestate s{};
     s.n = n;
-    s.k = k;
-    s.ncols = cols;
     s.c = {complexes(rows), complexes(cols), complexes(rows * R), complexes(cols * R), rows, R, cols, R};
     s.pcol = complexes(rows);
     s.prow = complexes(cols);
     const solvebuffers b = {complexes(R), complexes(R), complexes(R)};
-    solvesetup(s, in, eta);
-
-    const corepath path = choosepath(solveunits(s), double(n), int64_t(rows));
+    solveend end = solveend::normal;
     solvestep st = startsolve();
-    solveend end = path.k == kernel::scalar ? solveref(s, b, st) : solvefast(s, b, st, path);
-    if (end == solveend::normal && solution(s, {zre, zim}, n)) end = solveend::nulldenominator;
+    for (int32_t l0 = 0; l0 < k && end == solveend::normal; l0 += kb) {
+        s.k = std::min(kb, k - l0);
+        s.ncols = n + s.k;
+        s.c.r = s.c.rB = r + s.k;
+        const size_t at = size_t(l0) * size_t(n);
+        solveinput block = in;
+        block.b = {bre + at, bim ? bim + at : nullptr};
+        solvesetup(s, block, eta);
+        const corepath path = choosepath(solveunits(s), double(n), int64_t(rows));
+        st = startsolve();
+        end = path.k == kernel::scalar ? solveref(s, b, st) : solvefast(s, b, st, path);
+        if (end == solveend::normal && solution(s, {zre + at, zim + at}, n)) end = solveend::nulldenominator;
+    }
     for (const carray &a : {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz}) release(a);
     if (end == solveend::nulldenominator) nulldenominator();
     return end == solveend::singular ? st.z + 1 : 0;

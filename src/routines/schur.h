@@ -45,7 +45,9 @@ void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, dou
  * for the right-hand sides (twice their largest |re|+|im| overflows).
  * Raises "Null denominator" when an entry meets equal nodes (some x(i) =
  * y(j), or two equal entries of y).  An imaginary part given as null is
- * zero.
+ * zero.  The right-hand sides are taken in blocks of at most n columns, each
+ * block an elimination of its own, so that the scratch is O(n (r + k)) and
+ * never more than O(n (r + n)).
  *   x, y: n nodes;  G: ldG >= n rows, r columns;  B: ldB >= n rows, >= r
  *   columns (the first r are read);  b: n x k (leading dimension n);
  *   z: n x k (leading dimension n).  The nodes and entries must be finite.

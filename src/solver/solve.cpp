@@ -9,23 +9,23 @@
 
 void solvesetup(solvestate &s, const solveinput &in, double eta)
 {
-    const int32_t n = s.n, k = s.k, r = in.r;
+    const int32_t n = s.n, k = s.k, r = in.r, R = s.c.r;
     generators &w = s.c;
+    const cval zero = {0.0, 0.0};
     for (int32_t i = 0; i < n; ++i) {
         put(w.x, i, at(in.x, i));
         put(w.x, n + i, at(in.y, i));
         put(w.y, i, at(in.y, i));
     }
     for (int32_t l = 0; l < k; ++l) put(w.y, n + l, {eta, 0.0});
-    for (int32_t t = 0; t < r; ++t)
+    for (int32_t t = 0; t < R; ++t) {
         for (int32_t i = 0; i < n; ++i) {
-            put(w.G, i + t * w.ldG, at(in.G, i + t * in.ldG));
-            put(w.B, i + t * w.ldB, at(in.B, i + t * in.ldB));
+            const cval rhs = t >= r ? cmul(minus(at(in.x, i), cval{eta, 0.0}), at(in.b, i + (t - r) * n)) : zero;
+            put(w.G, i + t * w.ldG, t < r ? at(in.G, i + t * in.ldG) : rhs);
+            put(w.G, n + i + t * w.ldG, zero);
+            put(w.B, i + t * w.ldB, t < r ? at(in.B, i + t * in.ldB) : zero);
         }
-    for (int32_t l = 0; l < k; ++l) {
-        for (int32_t i = 0; i < n; ++i)
-            put(w.G, i + (r + l) * w.ldG, cmul(minus(at(in.x, i), cval{eta, 0.0}), at(in.b, i + l * n)));
-        put(w.B, n + l + (r + l) * w.ldB, {1.0, 0.0});
+        for (int32_t l = 0; l < k; ++l) put(w.B, n + l + t * w.ldB, t == r + l ? cval{1.0, 0.0} : zero);
     }
 }
 

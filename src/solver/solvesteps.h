@@ -108,8 +108,9 @@ inline double rhsnode(const solveinput &in, int32_t n)
 }
 
 /*
- * The working generators of M from the input (see above), into s.c, whose
- * arrays the caller has taken zero-filled.
+ * The working nodes and generators of M from the input (see above), into
+ * s.c, every entry of them written: s.k right-hand sides, on s.c.r = r+k
+ * generator columns.
  */
 void solvesetup(solvestate &s, const solveinput &in, double eta);
 

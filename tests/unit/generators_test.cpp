@@ -1,8 +1,5 @@
 // Entry evaluation and the shared complex operations, checked bit for bit.
-#include "gateway/host.h"
 #include "steps/lanes.h"
-
-#include "mexhost.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +29,12 @@ struct pair {
     }
 };
 
-// C(0,0) of p, or the message raised while evaluating it.
+// C(0,0) of p, and "Null denominator" where its nodes are equal (the call then ends in that error).
 std::string entry(pair &p, cval &out)
 {
-    generators c = p.gen();
-    return mexhost::run([&] { out = cauchyentry(c, 0, 0); }).error;
+    bool zero = false;
+    out = cauchyentry(p.gen(), 0, 0, zero);
+    return zero ? "Null denominator" : "";
 }
 
 TEST(Generators, WorkedExampleIsExact)
@@ -104,10 +102,9 @@ TEST(Generators, SharedOperations)
     cval c = cmulconj({1, 2}, {3, -1});  // (1-2i)(3-i) = 1 - 7i
     EXPECT_EQ(c.re, 1.0);
     EXPECT_EQ(c.im, -7.0);
-    double w = 0;
-    EXPECT_EQ(mexhost::run([&] { w = invabs2({0.0, -0.0}); }).error, "Null denominator");
-    EXPECT_EQ(mexhost::run([&] { w = invabs2({3, 4}); }).error, "");
-    EXPECT_EQ(w, 1.0 / 25.0);
+    EXPECT_TRUE(iszero({0.0, -0.0}));
+    EXPECT_FALSE(iszero({std::nan(""), 0.0}));
+    EXPECT_EQ(pivrecip({3, 4}), 1.0 / 25.0);
 }
 
 }  // namespace

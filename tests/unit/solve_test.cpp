@@ -125,8 +125,9 @@ TEST(Solve, AgreesWithDenseEliminationWithPartialPivoting)
         int n, r, k;
         double radius;
     };
+    // Among them more right-hand sides than rows, which go in blocks of n.
     const shape shapes[] = {{1, 1, 1, 1.2}, {2, 2, 3, 1.2}, {7, 1, 1, 1.5}, {40, 3, 2, 1.2}, {120, 2, 1, 1.1},
-                            {65, 6, 4, 2.0}};
+                            {65, 6, 4, 2.0}, {4, 2, 13, 1.3}, {1, 2, 3, 1.2}};
     uint64_t seed = 1;
     for (const shape &s : shapes) {
         problem p = circles(s.n, s.r, s.k, s.radius, seed++);

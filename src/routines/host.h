@@ -12,7 +12,6 @@
 #ifndef SELVANE_HOST_H
 #define SELVANE_HOST_H
 
-#include "steps/generators.h"
 #include "mex.h"
 
 #include <cstdint>
@@ -35,22 +34,6 @@ inline mxArray *mxCreateNumericMatrix_700(int m, int n, mxClassID classid, mxCom
 {
     mexErrMsgIdAndTxt("selvane:nullDenominator", "%s", "Null denominator");
     __builtin_unreachable();
-}
-
-/* 1/|d|^2, raising "Null denominator" for an exactly zero d (either sign of zero). */
-inline double invabs2(cval d)
-{
-    if (iszero(d)) nulldenominator();
-    return pivrecip(d);
-}
-
-/* cauchyentry, raising "Null denominator" at once on equal nodes. */
-inline cval cauchyentry(const generators &c, int32_t i, int32_t j)
-{
-    bool nullseen = false;
-    const cval e = cauchyentry(c, i, j, nullseen);
-    if (nullseen) nulldenominator();
-    return e;
 }
 
 /*
