@@ -5,12 +5,13 @@
  *
  * The last byte of an input, taken off first (the end, where libFuzzer's
  * FuzzedDataProvider takes integers from), picks the path the call runs on:
- * SELVANE_KERNEL by b % 6 (unset, scalar, sse2, avx2, auto, an unknown name)
- * and SELVANE_NUM_THREADS by (b / 6) % 8 (unset, 1, 1, 1, 1, 1, 2, 5: a
- * quarter of the calls on teams, of two members and of five, which span
- * two groups of the schedule's completion tree; teams of a tiny call cost
- * several times a call on one thread, and a run of several jobs would
- * otherwise spend its CPUs on waking them).  The rest is the call.
+ * SELVANE_KERNEL by b % 7 (unset, scalar, sse2, avx2, avx512, auto, an
+ * unknown name) and SELVANE_NUM_THREADS by (b / 7) % 16 (unset, then 1
+ * thirteen times, then 2 and 5: two calls in sixteen on teams, of two
+ * members and of five, which span two groups of the schedule's completion
+ * tree; a team's members spin between the passes of a tiny call and after
+ * it, and a run of several jobs whose calls mostly had teams spent its
+ * CPUs on that).  The rest is the call.
  *
  * Bytes of the call are read in order; past the end every byte reads as 0,
  * so any input decodes to some call.  The first byte picks the form of the call by its
@@ -63,7 +64,7 @@
 namespace callcode {
 
 // The path byte, the last of an input.
-constexpr int nkernels = 6, nthreadcounts = 8;
+constexpr int nkernels = 7, nthreadcounts = 16;
 constexpr uint8_t pathbyte(int kernel, int threads) { return uint8_t(kernel + nkernels * threads); }
 
 enum form : uint8_t { mode0 = 0, mode1 = 3, mutated = 6, freeform = 7 };

@@ -585,8 +585,9 @@ struct path {
 
 path pathof(uint8_t b)
 {
-    static const char *const kernels[nkernels] = {nullptr, "scalar", "sse2", "avx2", "auto", "fastest"};
-    static const char *const threads[nthreadcounts] = {nullptr, "1", "1", "1", "1", "1", "2", "5"};
+    static const char *const kernels[nkernels] = {nullptr, "scalar", "sse2", "avx2", "avx512", "auto", "fastest"};
+    static const char *const threads[nthreadcounts] = {nullptr, "1", "1", "1", "1", "1", "1", "1",
+                                                       "1",     "1", "1", "1", "1", "1", "2", "5"};
     return {kernels[b % nkernels], threads[(b / nkernels) % nthreadcounts]};
 }
 

@@ -81,9 +81,10 @@
 %                              class, sparse, too small or too large
 %
 %   Environment, read at every call.  SELVANE_KERNEL = scalar | sse2 | avx2
-%   | auto (the default) chooses the arithmetic kernel; every one gives the
-%   same bits.  Any other value means auto (AVX2 where the CPU has it, else
-%   SSE2), and avx2 on a CPU without AVX2 runs SSE2.  SELVANE_NUM_THREADS = N,
+%   | avx512 | auto (the default) chooses the arithmetic kernel; every one
+%   gives the same bits.  Any other value means auto (the widest the CPU
+%   runs: AVX-512, else AVX2, else SSE2), and avx2 or avx512 on a CPU
+%   without it runs the widest there is.  SELVANE_NUM_THREADS = N,
 %   a positive count in decimal digits, sets the number of threads at every
 %   size, up to the CPUs the process may use (a larger N means all of them).
 %   Unset, empty or not such a count (0, -2, ' 4', '4x'), it is ignored and

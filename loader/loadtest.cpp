@@ -497,7 +497,7 @@ void referencechecks(const std::string &path)
 // return the bits of the scalar kernel on one thread.
 void pathchecks()
 {
-    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "avx512", "auto"};
     const char *const threads[] = {"1", "2", "3", "7"};
     reference::savedenvironment saved;
     for (uint64_t seed = 1; seed <= 80; ++seed) {
@@ -521,7 +521,7 @@ void pathchecks()
 /* The solver's random calls: recorded on the scalar path, and the same bits on every other. */
 void solverchecks(mexhost::gateway solve)
 {
-    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "avx512", "auto"};
     const char *const threads[] = {"1", "2", "3", "7"};
     reference::savedenvironment saved;
     for (uint64_t seed = 1; seed <= 60; ++seed) {

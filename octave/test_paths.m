@@ -8,7 +8,7 @@ function test_paths ()
   rand ('seed', 23); randn ('seed', 23);
   calls = arrayfun (@(k) draw_call (), 1:60, 'UniformOutput', false);
   want = under_path ('scalar', '1', @() cellfun (@(a) run_call (a), calls, 'UniformOutput', false));
-  run_over_paths ('paths', {'scalar', 'sse2', 'avx2', 'auto'}, {'1', '2', '3', '7'}, ...
+  run_over_paths ('paths', {'scalar', 'sse2', 'avx2', 'avx512', 'auto'}, {'1', '2', '3', '7'}, ...
                   @() compare_all (calls, want));
 end
 

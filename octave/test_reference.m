@@ -7,7 +7,7 @@ function test_reference ()
   here = fileparts (mfilename ('fullpath'));
   cases = read_reference (fullfile (here, '..', 'tests', 'support', 'reference.txt'));
   expect (numel (cases) > 0, 'the reference file holds no cases');
-  run_over_paths ('reference', {'', 'scalar', 'sse2', 'avx2', 'auto', 'unknown-kernel'}, ...
+  run_over_paths ('reference', {'', 'scalar', 'sse2', 'avx2', 'avx512', 'auto', 'unknown-kernel'}, ...
                   {'', '1', '2', '3', '7'}, @() replay_all (cases));
 end
 

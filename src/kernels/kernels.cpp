@@ -5,6 +5,7 @@
 
 extern const kernelset sse2kernels;
 extern const kernelset avx2kernels;
+extern const kernelset avx512kernels;
 
 bool hasavx2()
 {
@@ -15,10 +16,24 @@ bool hasavx2()
 #endif
 }
 
+bool hasavx512()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx512f");
+#else
+    return false;
+#endif
+}
+
+kernel widest() { return hasavx512() ? kernel::avx512 : hasavx2() ? kernel::avx2 : kernel::sse2; }
+
 const kernelset &kernelsof(kernel k)
 {
     switch (k) {
     case kernel::scalar: return scalarkernels;
+    case kernel::avx512:
+        if (hasavx512()) return avx512kernels;
+        [[fallthrough]];
     case kernel::avx2: return hasavx2() ? avx2kernels : sse2kernels;
     default: return sse2kernels;
     }

@@ -11,12 +11,16 @@
 #include "steps/rangework.h"
 
 /* The arithmetic kernels: the reference's one value at a time, or the vector sets. */
-enum class kernel { scalar, sse2, avx2 };
+enum class kernel { scalar, sse2, avx2, avx512 };
 
-/* Whether this CPU runs AVX2 code. */
+/* Whether this CPU runs AVX2 code, and AVX-512 (its foundation) code. */
 bool hasavx2();
+bool hasavx512();
 
-/* The table of a kernel: avx2 on a CPU without AVX2 is sse2. */
+/* The widest kernel this CPU runs. */
+kernel widest();
+
+/* The table of a kernel; one the CPU cannot run falls back to the widest it can. */
 const kernelset &kernelsof(kernel k);
 
 #endif

@@ -14,7 +14,8 @@ kernel kernelfromenvironment()
     const char *v = std::getenv("SELVANE_KERNEL");
     if (v != nullptr && std::strcmp(v, "scalar") == 0) return kernel::scalar;
     if (v != nullptr && std::strcmp(v, "sse2") == 0) return kernel::sse2;
-    return hasavx2() ? kernel::avx2 : kernel::sse2;  // avx2, auto, unset or unknown
+    if (v != nullptr && std::strcmp(v, "avx2") == 0) return hasavx2() ? kernel::avx2 : kernel::sse2;
+    return widest();  // avx512, auto, unset or unknown
 }
 
 int threadsfromenvironment()

@@ -2,9 +2,10 @@
  * environment.h -- what the environment asks of a call, read at every call
  * on the calling thread.
  *
- *   SELVANE_KERNEL       scalar | sse2 | avx2 | auto (default).  Unset or
- *                        any other value means auto: avx2 where the CPU has
- *                        it, else sse2; avx2 without AVX2 falls back to sse2.
+ *   SELVANE_KERNEL       scalar | sse2 | avx2 | avx512 | auto (default).
+ *                        Unset or any other value means auto: the widest
+ *                        the CPU runs (avx512, avx2, sse2); avx2 or avx512
+ *                        without it falls back to the widest there is.
  *   SELVANE_NUM_THREADS  a count N >= 1 of decimal digits: N threads at every
  *                        size (fewer only when the call has fewer rows of
  *                        work than N), at most the CPUs this process may run

@@ -2,17 +2,18 @@
  * lanes.h -- doubles side by side, for the vectorised kernels.
  *
  * A kernel is written once as a template over its lane type V: double (one
- * value, the scalar tail of a range), v2 (two doubles, SSE2) or v4 (four
- * doubles, AVX2).  The vector types are GCC vector extensions, whose
+ * value, the scalar tail of a range), v2 (two doubles, SSE2), v4 (four,
+ * AVX2) or v8 (eight, AVX-512).  The vector types are GCC vector extensions, whose
  * arithmetic is lane by lane the same IEEE operation as on doubles; the
  * templates of generators.h then give every lane exactly the operations of
  * the scalar code.  Only loads, stores, broadcasts, masks and the sign-bit
  * clear of cabs1 need a version per lane type, and they move bits without
  * rounding anything.
  *
- * Code for v4 must be compiled for AVX2: the kernels are inlined into entry
- * points marked __attribute__((target("avx2"))) (kernels/kernels_avx2.cpp),
- * which run only after a CPU check.
+ * Code for v4 and v8 must be compiled for AVX2 and AVX-512: the kernels are
+ * inlined into entry points marked with those targets
+ * (kernels/kernels_avx2.cpp, kernels/kernels_avx512.cpp), which run only
+ * after a CPU check.
  */
 #ifndef SELVANE_LANES_H
 #define SELVANE_LANES_H
@@ -21,31 +22,22 @@
 
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 typedef double v2 __attribute__((vector_size(16)));
 typedef double v4 __attribute__((vector_size(32)));
+typedef double v8 __attribute__((vector_size(64)));
 typedef int64_t m2 __attribute__((vector_size(16)));
 typedef int64_t m4 __attribute__((vector_size(32)));
+typedef int64_t m8 __attribute__((vector_size(64)));
 
 /* Loops over the few vectors of a block: unrolled, so that they stay in registers. */
 #define SELVANE_UNROLL _Pragma("GCC unroll 8")
 
+/* The lanes of V: one for a double, sizeof(V)/8 for a vector of doubles. */
 template <typename V>
-struct lanes;
-
-template <>
-struct lanes<double> {
-    static constexpr int n = 1;
-};
-
-template <>
-struct lanes<v2> {
-    static constexpr int n = 2;
-};
-
-template <>
-struct lanes<v4> {
-    static constexpr int n = 4;
+struct lanes {
+    static constexpr int n = int(sizeof(V) / sizeof(double));
 };
 
 template <typename V>
@@ -62,8 +54,14 @@ SELVANE_INLINE void store(double *p, V v)
     std::memcpy(p, &v, sizeof v);
 }
 
+/* a in every lane (lane by lane, so that a zero keeps its sign). */
 template <typename V>
-SELVANE_INLINE V bcast(double a);
+SELVANE_INLINE V bcast(double a)
+{
+    V v;
+    for (int l = 0; l < lanes<V>::n; ++l) v[l] = a;
+    return v;
+}
 
 template <>
 SELVANE_INLINE double bcast<double>(double a)
@@ -71,21 +69,14 @@ SELVANE_INLINE double bcast<double>(double a)
     return a;
 }
 
-template <>
-SELVANE_INLINE v2 bcast<v2>(double a)
-{
-    return v2{a, a};
-}
-
-template <>
-SELVANE_INLINE v4 bcast<v4>(double a)
-{
-    return v4{a, a, a, a};
-}
-
 /* a[idx[0]], a[idx[1]], ...: one value per lane, from anywhere in a. */
 template <typename V>
-SELVANE_INLINE V gather(const double *a, const int32_t *idx);
+SELVANE_INLINE V gather(const double *a, const int32_t *idx)
+{
+    V v;
+    for (int l = 0; l < lanes<V>::n; ++l) v[l] = a[idx[l]];
+    return v;
+}
 
 template <>
 SELVANE_INLINE double gather<double>(const double *a, const int32_t *idx)
@@ -93,38 +84,19 @@ SELVANE_INLINE double gather<double>(const double *a, const int32_t *idx)
     return a[idx[0]];
 }
 
-template <>
-SELVANE_INLINE v2 gather<v2>(const double *a, const int32_t *idx)
-{
-    return v2{a[idx[0]], a[idx[1]]};
-}
-
-template <>
-SELVANE_INLINE v4 gather<v4>(const double *a, const int32_t *idx)
-{
-    return v4{a[idx[0]], a[idx[1]], a[idx[2]], a[idx[3]]};
-}
-
 /* The indices i, i+1, ... of the lanes, as doubles. */
 template <typename V>
-SELVANE_INLINE V laneindex(int32_t i);
+SELVANE_INLINE V laneindex(int32_t i)
+{
+    V v;
+    for (int l = 0; l < lanes<V>::n; ++l) v[l] = double(i + l);
+    return v;
+}
 
 template <>
 SELVANE_INLINE double laneindex<double>(int32_t i)
 {
     return i;
-}
-
-template <>
-SELVANE_INLINE v2 laneindex<v2>(int32_t i)
-{
-    return v2{double(i), double(i + 1)};
-}
-
-template <>
-SELVANE_INLINE v4 laneindex<v4>(int32_t i)
-{
-    return v4{double(i), double(i + 1), double(i + 2), double(i + 3)};
 }
 
 /* Complex values from split arrays, lane l holding index i+l. */
@@ -147,8 +119,37 @@ SELVANE_INLINE cvec<V> bcastc(cval a)
     return {bcast<V>(a.re), bcast<V>(a.im)};
 }
 
+/*
+ * Eight lanes compare into AVX-512's mask registers: GCC lowers its own
+ * comparisons of vectors that wide lane by lane, through scalar code.  The
+ * mask of eight lanes is a byte, a bit a lane.  These are inlined once the
+ * kernels that call them, built for AVX-512, have inlined their callers.
+ */
+#define SELVANE_AVX512 __attribute__((target("avx512f"))) inline
+
+SELVANE_AVX512 __m512d m512(v8 a)
+{
+    __m512d m;
+    std::memcpy(&m, &a, sizeof m);
+    return m;
+}
+
+SELVANE_AVX512 v8 fromm512(__m512d a)
+{
+    v8 v;
+    std::memcpy(&v, &a, sizeof v);
+    return v;
+}
+
+SELVANE_AVX512 __mmask8 zerolanes(cvec<v8> d)
+{
+    const __m512d zero = _mm512_setzero_pd();
+    return _mm512_cmp_pd_mask(m512(d.re), zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(m512(d.im), zero, _CMP_EQ_OQ);
+}
+
 /* Whether any lane of a mask is set. */
 SELVANE_INLINE bool anylane(bool m) { return m; }
+SELVANE_INLINE bool anylane(unsigned char m) { return m != 0; }
 
 template <typename M>
 SELVANE_INLINE bool anylane(M m)
@@ -162,6 +163,10 @@ SELVANE_INLINE bool anylane(M m)
 SELVANE_INLINE double fabslanes(double a) { return std::fabs(a); }
 SELVANE_INLINE v2 fabslanes(v2 a) { return (v2)((m2)a & m2{INT64_MAX, INT64_MAX}); }
 SELVANE_INLINE v4 fabslanes(v4 a) { return (v4)((m4)a & m4{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX}); }
+SELVANE_INLINE v8 fabslanes(v8 a)
+{
+    return (v8)((m8)a & m8{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX});
+}
 
 /* |re| + |im|: the magnitude by which pivots are compared. */
 template <typename V>

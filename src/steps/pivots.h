@@ -47,6 +47,14 @@ SELVANE_INLINE void consider(lanebest<V> &b, V mag, V idx)
     b.idx = gt ? idx : b.idx;
 }
 
+/* The same on eight lanes, its comparison into a mask register (lanes.h). */
+SELVANE_AVX512 void consider(lanebest<v8> &b, v8 mag, v8 idx)
+{
+    const __mmask8 gt = _mm512_cmp_pd_mask(m512(mag), m512(b.mag), _CMP_GT_OQ);
+    b.mag = fromm512(_mm512_mask_blend_pd(gt, m512(b.mag), m512(mag)));
+    b.idx = fromm512(_mm512_mask_blend_pd(gt, m512(b.idx), m512(idx)));
+}
+
 inline void consider(candidate &b, double mag, int32_t idx)
 {
     if (mag > b.mag) b = {mag, idx};

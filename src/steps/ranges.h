@@ -23,6 +23,10 @@ namespace {
 
 const int widest = 4;
 
+#ifndef SELVANE_COLUMNBLOCK
+#define SELVANE_COLUMNBLOCK 2
+#endif
+
 /* The mask of lanes of V. */
 template <typename V>
 using lanemask = decltype(zerolanes(cvec<V>{}));
@@ -64,8 +68,8 @@ inline int unrolled(int32_t r) { return r >= 1 && r <= widest ? r : 0; }
  * generators come as copies: G row z and B row z share cache lines with
  * rows z+1.., which the same pass updates, on another thread as a rule.
  */
-template <typename V, int R>
-SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, const cval *given, lanemask<V> &zero)
+template <typename V, int R, int NB, bool given>
+SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, cval entry, lanemask<V> &zero)
 {
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
@@ -77,36 +81,48 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, const
     const broadcastrow<V, R> pg(a.gz, 0, 1);
     const broadcastrow<V, R> bz(a.bz, 0, 1);
     const cvec<V> p = bcastc<V>(a.p), x = bcastc<V>(at(g.x, a.z));
-    const cvec<V> fixed = bcastc<V>(given ? *given : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);
-    for (int32_t j = lo; j + W <= hi; j += W) {
-        cvec<V> e = fixed;
-        if (!given) {
-            e = {V{}, V{}};
-            SELVANE_UNROLL
-            for (int32_t t = 0; t < r; ++t) e = dotstep(e, pg[t], loadc<V>(B, j + t * ldB));
-            e = cauchyquot(e, minus(x, loadc<V>(y, j)), zero);
-        }
-        storec(prow, j - prowfrom, e);
-        const cvec<V> v = multiplier(e, p, w);
+    // NB vectors of columns at a time, each one's entry and multiplier before any of their stores,
+    // so that the vectors' chains of arithmetic overlap.
+    for (int32_t j = lo; j + NB * W <= hi; j += NB * W) {
+        cvec<V> e[NB], v[NB];
         SELVANE_UNROLL
-        for (int32_t t = 0; t < rB; ++t) {
-            const int32_t ix = j + t * ldB;
-            storec(B, ix, columnupdate(loadc<V>(B, ix), v, bz[t]));
+        for (int b = 0; b < NB; ++b) {
+            const int32_t jb = j + b * W;
+            if (given) {
+                e[b] = bcastc<V>(entry);
+            } else {
+                e[b] = {V{}, V{}};
+                SELVANE_UNROLL
+                for (int32_t t = 0; t < r; ++t) e[b] = dotstep(e[b], pg[t], loadc<V>(B, jb + t * ldB));
+                e[b] = cauchyquot(e[b], minus(x, loadc<V>(y, jb)), zero);
+            }
+            v[b] = multiplier(e[b], p, w);
+        }
+        SELVANE_UNROLL
+        for (int b = 0; b < NB; ++b) {
+            const int32_t jb = j + b * W;
+            storec(prow, jb - prowfrom, e[b]);
+            SELVANE_UNROLL
+            for (int32_t t = 0; t < rB; ++t) {
+                const int32_t ix = jb + t * ldB;
+                storec(B, ix, columnupdate(loadc<V>(B, ix), v[b], bz[t]));
+            }
         }
     }
 }
 
-/* Columns lo..hi-1: whole vectors, then the tail one column at a time. */
-template <typename V, int R>
-SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, const cval *given)
+/* Columns lo..hi-1: blocks of vectors, single vectors, then the tail one column at a time. */
+template <typename V, int R, bool given>
+SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, cval entry)
 {
-    constexpr int W = lanes<V>::n;
-    const int32_t v = lo + (hi - lo) / W * W;
+    constexpr int W = lanes<V>::n, NB = SELVANE_COLUMNBLOCK;
+    const int32_t b = lo + (hi - lo) / (NB * W) * (NB * W), v = lo + (hi - lo) / W * W;
     lanemask<V> zero{};
     bool tailzero = false;
-    columnsof<V, R>(a, lo, v, given, zero);
-    if (W > 1) columnsof<double, R>(a, v, hi, given, tailzero);
+    columnsof<V, R, NB, given>(a, lo, b, entry, zero);
+    columnsof<V, R, 1, given>(a, b, v, entry, zero);
+    if (W > 1) columnsof<double, R, 1, given>(a, v, hi, entry, tailzero);
     return anylane(zero) || tailzero;
 }
 
@@ -250,7 +266,7 @@ SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int
     ATTR __attribute__((noinline)) bool NAME##columnswide(const columnpass &a, int32_t lo, int32_t hi,     \
                                                           const cval *given)                                \
     {                                                                                                       \
-        return columnrange<V, R>(a, lo, hi, given);                                                         \
+        return given ? columnrange<V, R, true>(a, lo, hi, *given) : columnrange<V, R, false>(a, lo, hi, {}); \
     }                                                                                                       \
     template <int R, rowkind K, bool N>                                                                     \
     ATTR __attribute__((noinline)) bool NAME##rowskind(const rowpass &a, int32_t lo, int32_t hi, bool owed,   \

@@ -9,8 +9,8 @@
  * They are written once, as templates over the lane type (ranges.h), and
  * compiled into one table per lane type: the scalar table (scalar.cpp),
  * one value at a time, is the reference; the vector tables
- * (kernels/kernels_sse2.cpp, kernels/kernels_avx2.cpp) do the same on 2 or
- * 4 rows or columns at once.  A routine knows nothing of threads or of the
+ * (kernels/kernels_sse2.cpp, kernels_avx2.cpp, kernels_avx512.cpp) do the
+ * same on 2, 4 or 8 rows or columns at once.  A routine knows nothing of threads or of the
  * host: it reports a zero denominator by its result, and the caller ends
  * the call.
  */

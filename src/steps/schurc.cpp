@@ -128,14 +128,18 @@ bool columnsof(const schurcstate &s, const schurcstep &st, const schurcbuffers &
 {
     if (hi <= lo) return false;
     const int32_t next = st.z + 1;
-    if (next < s.n1 + s.n2 && lo <= next && next < hi)
-        return columnsof(s, st, b, k, lo, next) | columnsof(s, st, b, k, next + 1, hi);
+    if (next < s.n1 + s.n2 && lo <= next && next < hi) {
+        const bool zero = columnsof(s, st, b, k, lo, next);
+        return columnsof(s, st, b, k, next + 1, hi) || zero;
+    }
     const columnpass a = columnsinto(s, st, b, lo);
-    const cval zero = {0.0, 0.0};
-    if (st.unit) return k.columns(a, lo, hi, unitzero(s, lo) ? &zero : nullptr);
+    const cval none = {0.0, 0.0};
+    if (st.unit) return k.columns(a, lo, hi, unitzero(s, lo) ? &none : nullptr);
     const int32_t q = st.carry.q;
     if (q < lo || q >= hi) return k.columns(a, lo, hi, nullptr);
-    return k.columns(a, lo, q, nullptr) | k.columns(a, q, q + 1, &st.carry.v) | k.columns(a, q + 1, hi, nullptr);
+    bool zero = k.columns(a, lo, q, nullptr);
+    zero = k.columns(a, q, q + 1, &st.carry.v) || zero;
+    return k.columns(a, q + 1, hi, nullptr) || zero;
 }
 
 /* ------------------------------------------------------------------ */

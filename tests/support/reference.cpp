@@ -570,7 +570,7 @@ void setting::apply() const
 
 std::vector<setting> everypath()
 {
-    const char *const kernels[] = {nullptr, "scalar", "sse2", "avx2", "auto", "unknown-kernel"};
+    const char *const kernels[] = {nullptr, "scalar", "sse2", "avx2", "avx512", "auto", "unknown-kernel"};
     const char *const threads[] = {nullptr, "1", "2", "3", "7"};
     std::vector<setting> v;
     for (const char *k : kernels)

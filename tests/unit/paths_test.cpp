@@ -35,7 +35,7 @@ struct tally {
 
 TEST(Paths, EveryKernelAndThreadCountGivesTheScalarBits)
 {
-    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "avx512", "auto"};
     const char *const threads[] = {"1", "2", "3", "7"};
     reference::savedenvironment saved;
     tally seen;
@@ -99,7 +99,7 @@ TEST(Paths, TeamsThatRecutTheirSharesGiveTheScalarBits)
 // Then calls large enough that a team cuts its shares again as it goes.
 TEST(Paths, SolverEveryKernelAndThreadCountGivesTheScalarBits)
 {
-    const char *const kernels[] = {"scalar", "sse2", "avx2", "auto"};
+    const char *const kernels[] = {"scalar", "sse2", "avx2", "avx512", "auto"};
     const char *const threads[] = {"1", "2", "3", "7"};
     reference::savedenvironment saved;
     int singular = 0, nulls = 0, solved = 0;

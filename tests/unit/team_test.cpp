@@ -339,14 +339,16 @@ TEST(Environment, ThreadCount)
 TEST(Environment, Kernel)
 {
     reference::savedenvironment saved;
-    const kernel best = __builtin_cpu_supports("avx2") ? kernel::avx2 : kernel::sse2;
+    const bool avx2 = __builtin_cpu_supports("avx2"), avx512 = __builtin_cpu_supports("avx512f");
+    const kernel best = avx512 ? kernel::avx512 : avx2 ? kernel::avx2 : kernel::sse2;
     const struct {
         const char *value;
         kernel want;
     } cases[] = {
-        {"scalar", kernel::scalar}, {"sse2", kernel::sse2}, {"avx2", best},   {"auto", best},
-        {nullptr, best},            {"", best},             {"AVX2", best},   {"Scalar", best},
-        {"sse2 ", best},            {"avx512", best},
+        {"scalar", kernel::scalar}, {"sse2", kernel::sse2}, {"avx2", avx2 ? kernel::avx2 : kernel::sse2},
+        {"avx512", best},           {"auto", best},         {nullptr, best},
+        {"", best},                 {"AVX2", best},         {"Scalar", best},
+        {"sse2 ", best},            {"avx1024", best},
     };
     for (const auto &c : cases) {
         setenvironment("SELVANE_KERNEL", c.value);
