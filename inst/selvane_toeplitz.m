@@ -102,6 +102,16 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
     return;
   end
 
+  % Octave's FFTW runs on a thread per CPU by default, which at the sizes of
+  % one solve costs more than it saves (here a length-4000 transform took
+  % 310 us on 15 threads, 14 us on one; at 40000, 362 us against 159):
+  % the transforms of this call run on one, and the setting is put back.
+  if (exist ('OCTAVE_VERSION', 'builtin') && fftw ('threads') > 1)
+    fftthreads = fftw ('threads');
+    restore = onCleanup (@() fftw ('threads', fftthreads));
+    fftw ('threads', 1);
+  end
+
   % Scaled by powers of two, which are exact: T to a largest entry near 1
   % and each column of b to a largest entry near 1.  The backward error
   % does not change with either.

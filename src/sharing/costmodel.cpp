@@ -11,16 +11,28 @@
 namespace {
 
 /*
- * A unit is about half a nanosecond of one core on the vector kernels.  A
- * team pays where the call holds some hundreds of microseconds of work
- * (waking the members costs some tens), and where each member gets enough
- * of every pass: some microseconds where the passes follow one another
- * (handing a pass over costs one or two), some tens where the call is one
- * pass (a member that starts late then holds up the end).
+ * A unit takes about 2 ns of one core divided by the lanes of the kernel
+ * (measured on the whole calls of one thread: half a nanosecond on AVX2,
+ * a quarter on AVX-512).  A team pays where the call holds some hundreds
+ * of microseconds of work (waking the members costs some tens), and where
+ * each member gets enough of every pass: where the passes follow one
+ * another, a pass of some tens of microseconds (below that, handing the
+ * passes over and the members' spread within each cost what the team
+ * saves), and then some microseconds a member; some tens a member where
+ * the call is one pass (a member that starts late then holds up the end).
  */
-const double unitseconds = 0.5e-9;
+double unitseconds(kernel k)
+{
+    switch (k) {
+    case kernel::avx512: return 0.25e-9;
+    case kernel::avx2: return 0.5e-9;
+    default: return 1e-9;
+    }
+}
+
 const double teamleast = 300e-6;
-const double stepshare = 6e-6;
+const double passleast = 20e-6;
+const double stepshare = 3e-6;
 const double callshare = 30e-6;
 
 }  // namespace
@@ -37,9 +49,10 @@ corepath choosepath(double units, double passes, int64_t items)
     if (path.k == kernel::scalar) return path;
     int threads = threadsfromenvironment();
     path.watched = threads == 0;
-    if (threads == 0 && units * unitseconds >= teamleast) {
-        const double perpass = units / std::max(passes, 1.0);
-        const double members = perpass * unitseconds / (passes > 1.0 ? stepshare : callshare);
+    const double seconds = units * unitseconds(path.k);
+    const double perpass = seconds / std::max(passes, 1.0);
+    if (threads == 0 && seconds >= teamleast && (passes <= 1.0 || perpass >= passleast)) {
+        const double members = perpass / (passes > 1.0 ? stepshare : callshare);
         if (members >= 2.0) threads = std::min(idlecpus(), static_cast<int>(std::min(members, 4096.0)));
     }
     path.threads = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(threads, items)));
