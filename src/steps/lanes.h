@@ -124,7 +124,12 @@ SELVANE_INLINE cvec<V> bcastc(cval a)
  * comparisons of vectors that wide lane by lane, through scalar code.  The
  * mask of eight lanes is a byte, a bit a lane.  These are inlined once the
  * kernels that call them, built for AVX-512, have inlined their callers.
+ * Clang lowers the generic comparisons to mask registers itself (and will
+ * not pass eight lanes by value from code not built for AVX-512), so there
+ * the generic forms serve.
  */
+#if defined(__GNUC__) && !defined(__clang__)
+#define SELVANE_MASKREGISTERS 1
 #define SELVANE_AVX512 __attribute__((target("avx512f"))) inline
 
 SELVANE_AVX512 __m512d m512(v8 a)
@@ -146,6 +151,7 @@ SELVANE_AVX512 __mmask8 zerolanes(cvec<v8> d)
     const __m512d zero = _mm512_setzero_pd();
     return _mm512_cmp_pd_mask(m512(d.re), zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(m512(d.im), zero, _CMP_EQ_OQ);
 }
+#endif
 
 /* Whether any lane of a mask is set. */
 SELVANE_INLINE bool anylane(bool m) { return m; }

@@ -47,6 +47,7 @@ SELVANE_INLINE void consider(lanebest<V> &b, V mag, V idx)
     b.idx = gt ? idx : b.idx;
 }
 
+#ifdef SELVANE_MASKREGISTERS
 /* The same on eight lanes, its comparison into a mask register (lanes.h). */
 SELVANE_AVX512 void consider(lanebest<v8> &b, v8 mag, v8 idx)
 {
@@ -54,6 +55,7 @@ SELVANE_AVX512 void consider(lanebest<v8> &b, v8 mag, v8 idx)
     b.mag = fromm512(_mm512_mask_blend_pd(gt, m512(b.mag), m512(mag)));
     b.idx = fromm512(_mm512_mask_blend_pd(gt, m512(b.idx), m512(idx)));
 }
+#endif
 
 inline void consider(candidate &b, double mag, int32_t idx)
 {
