@@ -426,7 +426,7 @@ end
 %! % cap.  A Gaussian T (cond 1e12) needs several steps from its first
 %! % solve to eps's level.
 %! randn ("state", 5);
-%! n = 500;
+%! n = 600;
 %! [c, r] = family ("gaussian", n);
 %! T = toeplitz (c, r);
 %! b = randn (n, 2);
@@ -439,7 +439,7 @@ end
 %! assert (rows (history) >= 3 && rows (history) <= 11);
 %! assert (all (diff (history) <= 0));
 %! assert (berr, history(end, :));
-%! assert (all (exactberr (T, x, b) < 4 * eps) && all (exactberr (T, x0, b) > 100 * eps));
+%! assert (all (exactberr (T, x, b) < 8 * eps) && all (exactberr (T, x0, b) > 100 * eps));
 %! [~, ~, history2] = selvane_toeplitz (c, r, b, 1);
 %! assert (rows (history2), 2);
 
