@@ -103,6 +103,7 @@ namespace {
 using mexhost::cplx;
 
 const char *const noavx2 = "no AVX2 on this CPU";  // why a section is skipped
+const char *const noavx512 = "no AVX-512 on this CPU";
 
 // ---------------------------------------------------------------- inputs
 
@@ -620,6 +621,7 @@ void denserun(benchmark::State &state, int mode, int n)
 
 typedef double v2d __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
+typedef double v8d __attribute__((vector_size(64)));
 
 // Six chains of products and six of sums, independent of each other, so that
 // the multiply and add units have enough work in flight to hide their
@@ -647,21 +649,28 @@ __attribute__((target("avx2"))) double peakavx2(long passes, double factor, doub
     return peakloop<v4d>(passes, factor, term);
 }
 
+__attribute__((target("avx512f"))) double peakavx512(long passes, double factor, double term)
+{
+    return peakloop<v8d>(passes, factor, term);
+}
+
 const long peakpasses = 1L << 20;  // per iteration: a few milliseconds
 
 double peakflops(int lanes) { return 12.0 * lanes * peakpasses; }
 
 void peakrun(benchmark::State &state, int lanes)
 {
-    if (lanes == 4 && !__builtin_cpu_supports("avx2")) {
-        state.SkipWithError(noavx2);
+    if ((lanes == 4 && !__builtin_cpu_supports("avx2")) || (lanes == 8 && !__builtin_cpu_supports("avx512f"))) {
+        state.SkipWithError(lanes == 4 ? noavx2 : noavx512);
         return;
     }
     // Factor and term near 1 and 0 keep the chains finite and normal over
     // any number of passes; read from a volatile so nothing is folded.
     volatile double factor = 1.0 + 0x1p-40, term = 0x1p-40;
     for (auto _ : state)
-        benchmark::DoNotOptimize(lanes == 4 ? peakavx2(peakpasses, factor, term) : peaksse2(peakpasses, factor, term));
+        benchmark::DoNotOptimize(lanes == 8   ? peakavx512(peakpasses, factor, term)
+                                 : lanes == 4 ? peakavx2(peakpasses, factor, term)
+                                              : peaksse2(peakpasses, factor, term));
     state.counters["flops"] = benchmark::Counter(peakflops(lanes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -976,8 +985,8 @@ int main(int argc, char **argv)
         return "mode" + std::to_string(mode) + "/n:" + std::to_string(n) + (r ? "/r:" + std::to_string(r) : "");
     };
 
-    for (int lanes : {2, 4}) {
-        const std::string isa = lanes == 2 ? "sse2" : "avx2";
+    for (int lanes : {2, 4, 8}) {
+        const std::string isa = lanes == 2 ? "sse2" : lanes == 4 ? "avx2" : "avx512";
         add("peak/" + isa, {"peak", 0, 0, 0, 1, isa, peakflops(lanes)}, [lanes](benchmark::State &s) { peakrun(s, lanes); });
     }
     for (int mode : {0, 1})
@@ -994,10 +1003,11 @@ int main(int argc, char **argv)
         }
     const int n = opt.scaling[0], r = opt.scaling[1];
     for (int mode : {0, 1})
-        for (const std::string kernel : {"scalar", "sse2", "avx2", "auto"})
+        for (const std::string kernel : {"scalar", "sse2", "avx2", "avx512", "auto"})
             add("kernel/" + tag(mode, n, r) + "/" + kernel, {"kernel", mode, n, r, 1, kernel, flopcount(mode, n, r)},
                 [=](benchmark::State &s) {
                     if (kernel == "avx2" && !__builtin_cpu_supports("avx2")) s.SkipWithError(noavx2);
+                    else if (kernel == "avx512" && !__builtin_cpu_supports("avx512f")) s.SkipWithError(noavx512);
                     else selvanerun(s, mode, n, r, kernel, "1");
                 });
     for (int mode : {0, 1})
