@@ -832,14 +832,22 @@ private:
         }
     }
 
+    /* The cases of a section that measured their own times, in the order they ran. */
+    template <typename T>
+    std::vector<std::pair<const caseinfo *, T>> measuredrows(const char *section,
+                                                             const std::map<std::string, T> &measured) const
+    {
+        std::vector<std::pair<const caseinfo *, T>> rows;
+        for (const auto &e : cases)
+            if (e.second.section == section && measured.count(e.first)) rows.emplace_back(&e.second, measured.at(e.first));
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first->seq < b.first->seq; });
+        return rows;
+    }
+
     void solvetable() const
     {
-        std::vector<std::pair<const caseinfo *, solvetimes>> rows;
-        for (const auto &e : cases)
-            if (e.second.section == "solve" && solvemeasured.count(e.first))
-                rows.emplace_back(&e.second, solvemeasured.at(e.first));
+        const auto rows = measuredrows("solve", solvemeasured);
         if (rows.empty()) return;
-        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first->seq < b.first->seq; });
         std::printf("\nThe solver (C*z = b, r = 2, k = 1) against the mode-0 route it replaced (n1 = 1, n2 = n,\n"
                     "r + 2 + k = 5 generator columns), calls interleaved, fastest of each\n");
         machineline();
@@ -851,12 +859,8 @@ private:
 
     void defaultstable() const
     {
-        std::vector<std::pair<const caseinfo *, defaultstimes>> rows;
-        for (const auto &e : cases)
-            if (e.second.section == "defaults" && defaultsmeasured.count(e.first))
-                rows.emplace_back(&e.second, defaultsmeasured.at(e.first));
+        const auto rows = measuredrows("defaults", defaultsmeasured);
         if (rows.empty()) return;
-        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first->seq < b.first->seq; });
         std::printf("\nDefault thread count (SELVANE_NUM_THREADS unset) against one thread (SELVANE_NUM_THREADS=1),\n"
                     "calls interleaved, fastest of each; mode 0 pivoting, n1 = n2 = n; mode 1 n1 = n2 = n3 = n\n");
         machineline();

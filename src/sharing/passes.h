@@ -48,4 +48,36 @@ struct stepping {
  */
 bool runpasses(const stepping &e, int threads, bool watched);
 
+/*
+ * An elimination of State's steps on the passes: its four routines, found
+ * by their arguments as in steps/passloop.h, with the routines of k.  True
+ * when a part met equal nodes.
+ */
+template <typename State, typename Step, typename Buffers>
+bool runsteps(State &s, Step &st, const Buffers &b, const kernelset &k, passweights weights, int threads,
+              bool watched)
+{
+    struct run {
+        State &s;
+        Step &st;
+        const Buffers &b;
+        const kernelset &k;
+        bool setup;  // the set-up pass has been planned
+    } w = {s, st, b, k, false};
+    const auto next = [](void *ctx, const candidate *cands, int32_t ncands, passgroups &pass) {
+        run &w = *static_cast<run *>(ctx);
+        if (!w.setup) {
+            w.setup = true;
+            pass = setupgroups(w.s);
+            return true;
+        }
+        return decide(w.s, w.st, w.b, cands, ncands, pass);
+    };
+    const auto part = [](void *ctx, passgroups part, candidate &best) {
+        run &w = *static_cast<run *>(ctx);
+        return w.st.z < 0 ? setuppart(w.s, part.mid, best) : steppart(w.s, w.st, w.b, w.k, part, best);
+    };
+    return runpasses({&w, next, part, weights, s.c.r}, threads, watched);
+}
+
 #endif

@@ -11,31 +11,6 @@ namespace {
 /* A middle position is a centre column and a row with carried entries, about two columns' work. */
 const passweights weights = {3.0, 1.0, 1.0};
 
-struct schurcrun {
-    schurcstate *s;
-    const schurcbuffers *b;
-    const kernelset *k;
-    schurcstep st;
-    bool setup;  // the set-up pass has been planned
-};
-
-bool next(void *ctx, const candidate *cands, int32_t ncands, passgroups &pass)
-{
-    schurcrun &w = *static_cast<schurcrun *>(ctx);
-    if (!w.setup) {
-        w.setup = true;
-        pass = setupgroups(*w.s);
-        return true;
-    }
-    return decide(*w.s, w.st, *w.b, cands, ncands, pass);
-}
-
-bool part(void *ctx, passgroups part, candidate &best)
-{
-    schurcrun &w = *static_cast<schurcrun *>(ctx);
-    return w.st.z < 0 ? setuppart(*w.s, part.mid, best) : steppart(*w.s, w.st, *w.b, *w.k, part, best);
-}
-
 }  // namespace
 
 double schurcunits(const schurcstate &s)
@@ -47,7 +22,7 @@ double schurcunits(const schurcstate &s)
 
 schurcend schurcfast(schurcstate &s, const schurcbuffers &b, corepath path)
 {
-    schurcrun w = {&s, &b, &kernelsof(path.k), startsteps(s), false};
-    if (runpasses({&w, next, part, weights, s.c.r}, path.threads, path.watched)) return schurcend::nulldenominator;
-    return w.st.end;
+    schurcstep st = startsteps(s);
+    if (runsteps(s, st, b, kernelsof(path.k), weights, path.threads, path.watched)) return schurcend::nulldenominator;
+    return st.end;
 }

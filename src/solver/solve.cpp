@@ -5,6 +5,8 @@
  */
 #include "solver/solvesteps.h"
 
+#include "steps/passloop.h"
+
 #include <algorithm>
 
 void solvesetup(solvestate &s, const solveinput &in, double eta)
@@ -57,9 +59,9 @@ solvestep startsolve()
     return st;
 }
 
-passgroups solvesetupgroups(const solvestate &s) { return {{0, s.n}, {0, 0}, {0, 0}}; }
+passgroups setupgroups(const solvestate &s) { return {{0, s.n}, {0, 0}, {0, 0}}; }
 
-bool solvesetuppart(solvestate &s, range mid, candidate &best)
+bool setuppart(solvestate &s, range mid, candidate &best)
 {
     bool zero = false;
     for (int32_t i = mid.lo; i < mid.hi; ++i) {
@@ -69,7 +71,7 @@ bool solvesetuppart(solvestate &s, range mid, candidate &best)
     return zero;
 }
 
-bool solvedecide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
+bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
                  passgroups &pass)
 {
     const int32_t m = ++st.z;
@@ -100,7 +102,7 @@ bool solvedecide(solvestate &s, solvestep &st, const solvebuffers &b, const cand
     return true;
 }
 
-bool solvepart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
+bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
                candidate &best)
 {
     const int32_t m = st.z;
@@ -133,11 +135,5 @@ bool solution(const solvestate &s, carray z, int32_t ldz)
 
 solveend solveref(solvestate &s, const solvebuffers &b, solvestep &st)
 {
-    candidate best = nocandidate();
-    if (solvesetuppart(s, solvesetupgroups(s).mid, best)) return solveend::nulldenominator;
-    for (passgroups pass; solvedecide(s, st, b, &best, 1, pass);) {
-        best = nocandidate();
-        if (solvepart(s, st, b, scalarkernels, pass, best)) return solveend::nulldenominator;
-    }
-    return st.end;
+    return passloop(s, st, b) ? solveend::nulldenominator : st.end;
 }

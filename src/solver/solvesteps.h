@@ -121,10 +121,10 @@ inline passgroups solvegroups(int32_t n, int32_t k, int32_t m) { return {{m + 1,
 solvestep startsolve();
 
 /* The set-up pass: the rows of C, whose entries in column 0 make the first pivot column. */
-passgroups solvesetupgroups(const solvestate &s);
+passgroups setupgroups(const solvestate &s);
 
 /* Rows mid of the set-up pass, their candidate in best; true when an entry met equal nodes. */
-bool solvesetuppart(solvestate &s, range mid, candidate &best);
+bool setuppart(solvestate &s, range mid, candidate &best);
 
 /*
  * The decisions of the step after st into st, from the candidates for its
@@ -134,11 +134,11 @@ bool solvesetuppart(solvestate &s, range mid, candidate &best);
  * right-hand columns, the -I rows in play); false when the solve ends
  * here, st.end saying how (normal once every step is done).
  */
-bool solvedecide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
+bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
                  passgroups &pass);
 
 /* Part of step st's pass with the routines of k, its candidate in best; true when an entry met equal nodes. */
-bool solvepart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
+bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
                candidate &best);
 
 /* The solution z(j,l) = M(n+j, n+l) after the last step, for j = 0..n-1; true when an entry met equal nodes. */

@@ -6,6 +6,7 @@
  */
 #include "steps/schurcsteps.h"
 
+#include "steps/passloop.h"
 #include "steps/updates.h"
 
 #include <algorithm>
@@ -283,11 +284,5 @@ bool steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, cons
 schurcend schurcref(schurcstate &s, const schurcbuffers &b)
 {
     schurcstep st = startsteps(s);
-    candidate best = nocandidate();
-    if (setuppart(s, setupgroups(s).mid, best)) return schurcend::nulldenominator;
-    for (passgroups pass; decide(s, st, b, &best, 1, pass);) {
-        best = nocandidate();
-        if (steppart(s, st, b, scalarkernels, pass, best)) return schurcend::nulldenominator;
-    }
-    return st.end;
+    return passloop(s, st, b) ? schurcend::nulldenominator : st.end;
 }
