@@ -212,10 +212,12 @@ int main(int argc, char **argv)
     const int32_t gap = std::atoi(option(argc, argv, "--gap", "128").c_str());
     const int32_t r = std::max(1, std::atoi(option(argc, argv, "--r", "2").c_str()));
     const double seconds = std::atof(option(argc, argv, "--seconds", "0.3").c_str());
-    const kernel kind = kernelfromenvironment() == kernel::avx2 ? kernel::avx2 : kernel::sse2;
+    // The environment's kernels (by default the widest), SSE2 in place of the scalar reference.
+    const kernel kind = kernelfromenvironment() == kernel::scalar ? kernel::sse2 : kernelfromenvironment();
     const kernelset &k = kernelsof(kind);
+    const char *const names[] = {"scalar", "sse2", "avx2", "avx512"};
     std::printf("usable CPUs %d; %s kernels, r = %d; ns per position per member (lowest / median / highest)\n\n", cpus,
-                kind == kernel::avx2 ? "avx2" : "sse2", r);
+                names[static_cast<int>(kind)], r);
     std::printf("%8s %8s | %-22s | %-22s | %-22s | %-22s\n", "slice", "members", "one thread", "adjacent",
                 ("apart by " + std::to_string(gap)).c_str(), "private");
     const std::string slices = option(argc, argv, "--slices", "256,2048");

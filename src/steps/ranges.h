@@ -238,11 +238,24 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
     }
 }
 
+#ifndef SELVANE_MVBLOCKS
+#define SELVANE_MVBLOCKS 4, 5, 6, 8
+#endif
+
+/* Vectors of the -I side's block, for one, two, four and eight lanes: as many as stay in the
+ * registers with the step's broadcasts (more spill, and the block gets slower, not faster). */
+template <typename V>
+constexpr int mvblockcount()
+{
+    constexpr int counts[] = {SELVANE_MVBLOCKS};
+    return counts[lanes<V>::n == 8 ? 3 : lanes<V>::n == 4 ? 2 : lanes<V>::n == 2 ? 1 : 0];
+}
+
 /* Rows (or columns) lo..hi-1: blocks of several vectors, then single vectors, then single values. */
 template <typename V, mvside S>
 SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int32_t hi)
 {
-    constexpr int W = lanes<V>::n, NB = 3;
+    constexpr int W = lanes<V>::n, NB = mvblockcount<V>();
     lanemask<V> zero{};
     bool tailzero = false;
     int32_t k = lo;
