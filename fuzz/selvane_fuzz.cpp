@@ -289,9 +289,11 @@ inputarray arraycode(reader &in, int position, const std::vector<inputarray> &be
         }
         complex = true;
     }
-    // Arrays with storage stay small; cells and structs carry none here.
+    // Arrays with storage stay within 4 KB (cells and structs carry none here):
+    // still far larger than the calls need, and each call copies and checks
+    // them under AddressSanitizer, whose large blocks set the fuzzer's pace.
     const size_t e = elementsize(classid);
-    if (e != 0 && size_t(rows) * size_t(cols) * e > (1u << 16)) rows %= 9, cols %= 9;
+    if (e != 0 && size_t(rows) * size_t(cols) * e > (1u << 12)) rows %= 9, cols %= 9;
     inputarray s = numericarray(classid, rows, cols, complex);
     s.sparse = (flags & sparseflag) && (classid == mxDOUBLE_CLASS || classid == mxLOGICAL_CLASS);
     if (classid == mxDOUBLE_CLASS) {
