@@ -7,22 +7,20 @@ extern const kernelset sse2kernels;
 extern const kernelset avx2kernels;
 extern const kernelset avx512kernels;
 
-bool hasavx2()
-{
+/* Whether the CPU has an instruction-set feature (none off x86). */
 #if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
+#define SELVANE_CPUHAS(feature) __builtin_cpu_supports(feature)
 #else
-    return false;
+#define SELVANE_CPUHAS(feature) false
 #endif
-}
 
+bool hasavx2() { return SELVANE_CPUHAS("avx2"); }
+
+/* Every extension the AVX-512 kernels are compiled for, not only the foundation. */
 bool hasavx512()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx512f");
-#else
-    return false;
-#endif
+    return SELVANE_CPUHAS("avx512f") && SELVANE_CPUHAS("avx512dq") && SELVANE_CPUHAS("avx512vl") &&
+           SELVANE_CPUHAS("avx512bw");
 }
 
 kernel widest() { return hasavx512() ? kernel::avx512 : hasavx2() ? kernel::avx2 : kernel::sse2; }

@@ -13,7 +13,7 @@
 /* The arithmetic kernels: the reference's one value at a time, or the vector sets. */
 enum class kernel { scalar, sse2, avx2, avx512 };
 
-/* Whether this CPU runs AVX2 code, and AVX-512 (its foundation) code. */
+/* Whether this CPU runs AVX2 code, and the AVX-512 code of the kernels (F, DQ, VL and BW). */
 bool hasavx2();
 bool hasavx512();
 
