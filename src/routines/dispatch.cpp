@@ -8,6 +8,7 @@
  */
 #include "routines/schur.h"
 
+#include "routines/blocks.h"
 #include "routines/host.h"
 #include "sharing/fastpaths.h"
 
@@ -96,8 +97,9 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     if (n <= 0 || k <= 0) return 0;
     const double eta = rhsnode(in, n);
     if (!std::isfinite(eta)) return -1;
-    // The right-hand sides a block at most n (and the scratch O(n (r+n)) however many there are).
-    const int32_t kb = std::min(k, std::max(n, 1));
+    // The right-hand sides a block at most n (and the scratch O(n (r+n)) however many there are), each block
+    // within 32-bit indexing (blocks.h; the gateway refuses a C for which no block fits).
+    const int32_t kb = solveblock(n, r, k);
     const int32_t R = r + kb, rows = 2 * n, cols = n + kb;
     solvestate s{};
     s.n = n;
