@@ -1,4 +1,4 @@
-function z = selvane_solve (x, y, G, B, b)
+function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
 %SELVANE_SOLVE Solve a Cauchy-like system C*z = b without forming C.
 %   z = selvane_solve(x, y, G, B, b)
 %
@@ -79,13 +79,19 @@ function z = selvane_solve (x, y, G, B, b)
 %
 %   See also SELVANE, SELVANE_TOEPLITZ, MLDIVIDE.
 
-  if (nargin ~= 5)
-    error ('selvane:nargin', 'selvane_solve: needs five inputs: x, y, G, B, b');
+  if (nargin < 5 || nargin > 6)
+    error ('selvane:nargin', 'selvane_solve: needs five or six inputs: x, y, G, B, b [, steps]');
+  end
+  steps = 10;
+  if (nargin == 6)
+    steps = varargin{1};
   end
   [x, y, G, B, b, r, n, k] = checkinputs (x, y, G, B, b);
+  steps = checksteps (steps);
   allreal = isreal (x) && isreal (y) && isreal (G) && isreal (B) && isreal (b);
-  if (n == 0 || k == 0)
-    z = zeros (n, k);
+  z = zeros (n, k); berr = zeros (1, k); history = zeros (0, k);
+  live = any (b ~= 0, 1);            % a zero column of b has the solution 0, exactly
+  if (n == 0 || ~any (live))
     return;
   end
 
@@ -94,22 +100,104 @@ function z = selvane_solve (x, y, G, B, b)
   % 1 (B's columns take the factors, so that the largest term of the
   % inner products is near 1 and nothing overflows), and each column of b
   % to a largest entry near 1.  C = 2^e * Cs and b = bs * diag(2^f), so
-  % z = Cs \ bs * diag(2^(f - e)).
+  % z = Cs \ bs * diag(2^(f - e)); the backward error does not change.
   [x, y, G, B, e] = balance (x, y, G, B);
-  f = exponents (max (abs (b), [], 1));
-  z = zeros (n, k);
-  live = any (b ~= 0, 1);            % a zero column of b has the solution 0
-  if (any (live))
-    bs = scaled (b(:, live), -f(live));
-    zs = cauchysolve (x, y, G, B, bs);
-    if (~all (isfinite (zs(:))))
-      error ('selvane:singular', 'selvane_solve: C is singular to working precision (the elimination overflowed)');
-    end
-    z(:, live) = scaled (zs, f(live) - e);
-  end
+  f = exponents (max (abs (b(:, live)), [], 1));
+  bs = scaled (b(:, live), -f);
+  [zs, berr(live), h] = refine (x, y, G, B, bs, steps, allreal);
+  z(:, live) = scaled (zs, f - e);
+  history = zeros (rows (h), k);
+  history(:, live) = h;
   if (allreal)
     z = real (z);
   end
+  if (any (berr > 8 * eps))
+    warning ('selvane:inaccurate', ...
+             ['selvane_solve: backward error %.1e after %d solves: z is the exact solution only ' ...
+              'of a system that far from C*z = b (C ill-conditioned or nearly singular)'], ...
+             max (berr), rows (history));
+  end
+end
+
+function [z, berr, history] = refine (x, y, G, B, b, steps, allreal)
+  % The first solve, then refinement column by column: a column is solved
+  % again on its residual while its backward error halves at each step and
+  % is still above what the residual can see; each keeps its best z.
+  z = solve (x, y, G, B, b, allreal);
+  if (~all (isfinite (z(:))))
+    error ('selvane:singular', 'selvane_solve: C is singular to working precision (the elimination overflowed)');
+  end
+  [res, berr, seen, normC] = residual (x, y, G, B, b, z, []);
+  history = berr;
+  active = seen;
+  for s = 1:steps
+    a = find (active);
+    if (isempty (a))
+      break;
+    end
+    % Each residual column scaled to a largest entry near 1 for its solve, and the correction back.
+    g = exponents (max (abs (res(:, a)), [], 1));
+    d = scaled (solve (x, y, G, B, scaled (res(:, a), -g), allreal), g);
+    zs = z(:, a) + d;
+    failed = ~all (isfinite (zs), 1);          % a correction that overflowed is not taken
+    zs(:, failed) = z(:, a(failed));
+    [ress, berrs, seens] = residual (x, y, G, B, b(:, a), zs, normC);
+    better = berrs < berr(a) & ~failed;
+    halved = berrs <= berr(a) / 2 & ~failed;
+    keep = a(better);
+    z(:, keep) = zs(:, better);
+    res(:, keep) = ress(:, better);
+    berr(keep) = berrs(better);
+    active(a) = halved & seens;
+    history(end+1, :) = berr;
+  end
+end
+
+function z = solve (x, y, G, B, b, allreal)
+  z = engine (x, y, G, B, b);
+  if (allreal)
+    z = real (z);
+  end
+end
+
+function [res, berr, seen, normC] = residual (x, y, G, B, b, z, normC)
+  % b - C*z from the generators in double-double (the engine's residual),
+  % and the normwise backward error of each column, max|b - C*z| /
+  % (||C||_inf max|z| + max|b|).  The residual's own error is at most its
+  % floor, so no smaller residual can be seen: berr is never below the
+  % floor divided like it, and seen says where the residual rose above it.
+  if (isempty (normC))
+    [res, floor, normC] = engine (x, y, G, B, b, z);
+  else
+    [res, floor] = engine (x, y, G, B, b, z);
+  end
+  scale = normC * max (abs (z), [], 1) + max (abs (b), [], 1);
+  measured = max (abs (res), [], 1) ./ scale;
+  level = floor ./ scale;
+  seen = measured > level;
+  berr = max (measured, level);
+  berr(~isfinite (berr)) = Inf;                % a residual that overflowed measures nothing
+end
+
+function varargout = engine (varargin)
+  % The private engine, its refusals under this function's name.
+  try
+    [varargout{1:max (nargout, 1)}] = cauchysolve (varargin{:});
+  catch err
+    message = regexprep (err.message, '^(cauchysolve: *)+', '');
+    error (struct ('message', ['selvane_solve: ' message], 'identifier', err.identifier));
+  end
+end
+
+function steps = checksteps (steps)
+  if (~(isnumeric (steps) || islogical (steps)) || ~isscalar (steps) || ~isreal (steps) ...
+      || ~(steps >= 0) || steps ~= round (steps))
+    error ('selvane:badArgument', 'selvane_solve: steps must be a non-negative integer (or a logical)');
+  end
+  if (islogical (steps))
+    steps = 10 * double (steps);
+  end
+  steps = min (double (steps), 100);
 end
 
 function a = scaled (a, e)
@@ -221,6 +309,21 @@ end
 %!  end
 %!endfunction
 
+%!function e = compberr (A, x, b)
+%!  % max_i |b - A*x|_i / (|A|*|x| + |b|)_i for each column, the residual
+%!  % as in exactberr: a measure that large entries of x cannot swamp (a
+%!  % wrong small entry shows in the rows where its column of A counts).
+%!  e = zeros (1, columns (x));
+%!  for j = 1:columns (x)
+%!    xr = real (x(:, j)).'; xi = imag (x(:, j)).';
+%!    [p1, t1] = twoprod (real (A), xr); [p2, t2] = twoprod (imag (A), xi);
+%!    [p3, t3] = twoprod (real (A), xi); [p4, t4] = twoprod (imag (A), xr);
+%!    re = sumdd ([real(b(:, j)), -p1, -t1, p2, t2]);
+%!    im = sumdd ([imag(b(:, j)), -p3, -t3, -p4, -t4]);
+%!    e(j) = max (abs (complex (re, im)) ./ max (abs (A) * abs (x(:, j)) + abs (b(:, j)), realmin));
+%!  end
+%!endfunction
+
 %!function [x, y, G, B, b] = problem (kind, n, r, k)
 %!  cr = @(m, c) complex (randn (m, c), randn (m, c));
 %!  t = (0:n-1)';
@@ -259,9 +362,11 @@ end
 
 %!test
 %! % Against the same systems formed densely and solved by backslash, with
-%! % the residual computed exactly: the backward error at eps's level and
-%! % within a few times backslash's, graded and scaled data solved as it
-%! % is, real results for real data.
+%! % the residual computed exactly: refined by default, the normwise
+%! % backward error within a few times backslash's and at eps's level,
+%! % and the componentwise one (which z's large entries cannot swamp, as
+%! % in the graded case) at eps's level too; graded and scaled data solved
+%! % as it is, real results for real data.
 %! randn ("state", 7); rand ("state", 7);
 %! cases = {        % kind, n, r, k
 %!   "circle",      1, 1, 1
@@ -288,8 +393,10 @@ end
 %!   assert (size (z), [n, k]);
 %!   assert (isreal (z), strcmp (kind, "real"));
 %!   e = exactberr (C, z, b);
-%!   want = max (4 * exactberr (C, C \ b, b), 2 * eps);
+%!   want = max (2 * exactberr (C, C \ b, b), eps / 2);
 %!   assert (all (e <= want), "%s, n = %d: backward error %g, backslash's %g", kind, n, max (e), max (want));
+%!   ec = compberr (C, z, b);
+%!   assert (all (ec <= 2 * eps), "%s, n = %d: componentwise backward error %g", kind, n, max (ec));
 %! end
 
 %!test
@@ -314,6 +421,10 @@ end
 %! zerocol = B; zerocol(4, :) = 0;     % elimination meets an exact zero pivot
 %! cases = {
 %!   "selvane:nargin",        {x, y, G, B}
+%!   "selvane:nargin",        {x, y, G, B, b, 1, 1}
+%!   "selvane:badArgument",   {x, y, G, B, b, -1}
+%!   "selvane:badArgument",   {x, y, G, B, b, 1.5}
+%!   "selvane:badArgument",   {x, y, G, B, b, [1 2]}
 %!   "selvane:badArgument",   bad(5, "abcde")
 %!   "selvane:badArgument",   bad(3, sparse (real (G)))
 %!   "selvane:notFinite",     bad(5, [b(1:4); NaN])
@@ -338,4 +449,130 @@ end
 %!   catch err
 %!   end
 %!   assert (strcmp (err.identifier, id), "case %d: %s, expected %s", i, err.identifier, id);
+%!   % The user's function named once, the private engine never.
+%!   assert (strncmp (err.message, "selvane_solve: ", 15) && isempty (strfind (err.message(16:end), "selvane_solve")) ...
+%!           && isempty (strfind (err.message, "cauchysolve")), "case %d: %s", i, err.message);
+%! end
+
+%!function [x, y, G, B, b] = nearnodes (n, k, d)
+%!  % x, y interlaced on the unit circle, y(7) a gap d from y(3): the
+%!  % first solve's error grows like eps/d while C stays well conditioned.
+%!  randn ("state", 1);
+%!  t = (0:n-1)';
+%!  x = exp (2i*pi*(t + 0.25)/n); y = exp (2i*pi*(t + 0.75)/n);
+%!  G = complex (randn (n, 2), randn (n, 2)); B = complex (randn (n, 2), randn (n, 2));
+%!  b = complex (randn (n, k), randn (n, k));
+%!  y(7) = y(3) + d;
+%!endfunction
+
+%!test
+%! % Refinement: on by default and for steps = true, off for 0 and false,
+%! % at most steps more solves (Inf: up to 100).  Per column, in history:
+%! % never worse after a step (a worse z is not kept), another step only
+%! % after one that halved the error, and the returned z's exact backward
+%! % error no worse than the first solve's; columns refine on their own
+%! % (each column alone gives the same bits), across blocks of n columns.
+%! warning ("off", "selvane:inaccurate", "local");
+%! n = 30;
+%! [x, y, G, B, b] = nearnodes (n, 6, 1e-14);
+%! b(:, 2) = b(:, 2) * 1e-3 + 2;                  % columns of different needs
+%! C = (G * B') ./ (x - y.');
+%! z0 = selvane_solve (x, y, G, B, b, 0);
+%! e0 = exactberr (C, z0, b);
+%! cases = {       % steps, most solves
+%!   0,     1
+%!   false, 1
+%!   1,     2
+%!   2,     3
+%!   true,  11
+%!   Inf,   101
+%! };
+%! for i = 1:rows (cases)
+%!   [steps, most] = cases{i, :};
+%!   [z, berr, h] = selvane_solve (x, y, G, B, b, steps);
+%!   assert (rows (h) >= 1 && rows (h) <= most, "steps %g: %d solves", steps, rows (h));
+%!   assert (all (all (diff (h, 1, 1) <= 0)), "steps %g: a step made berr worse", steps);
+%!   % Every column takes part in the first step; a column takes part in
+%!   % the next step only after one that halved its error: so the solves
+%!   % end one step after the last that halved some column's, or at the cap.
+%!   halving = [1; 1 + find(any (h(2:end, :) <= h(1:end-1, :) / 2, 2))];
+%!   assert (rows (h) == min (most, halving(end) + 1), "steps %g: %d solves against the halving rule", steps, rows (h));
+%!   assert (all (exactberr (C, z, b) <= max (e0, eps)), "steps %g: worse than the first solve", steps);
+%!   if (most == 1)
+%!     assert (isequal (z, z0));
+%!   end
+%! end
+%! % Columns 1 and 3 alone: both halve at the second solve, and at the
+%! % third column 1 gains less than half (and stops) and column 3 nothing.
+%! [~, ~, h] = selvane_solve (x, y, G, B, b(:, [1 3]));
+%! assert (rows (h) == 3 && h(3, 1) < h(2, 1) && h(3, 1) > h(2, 1) / 2, "%d solves", rows (h));
+%! % Refined, every column reaches eps's level though the first solve is far off.
+%! [z, berr, h] = selvane_solve (x, y, G, B, b);
+%! assert (max (e0) > 1e-8 && all (exactberr (C, z, b) <= eps / 4), "refined %g from %g", max (exactberr (C, z, b)), max (e0));
+%! assert (rows (h) >= 3);
+%! % Columns alone: the same bits.  With 2n + 6 columns the engine takes blocks of n.
+%! bb = [b, complex(randn (n, 2*n), randn (n, 2*n))];
+%! [zz, bz, hz] = selvane_solve (x, y, G, B, bb);
+%! for l = [1:6, n+1, 2*n+6]
+%!   [zl, bl, hl] = selvane_solve (x, y, G, B, bb(:, l));
+%!   assert (isequal (zl, zz(:, l)) && isequal (bl, bz(l)), "column %d alone differs", l);
+%!   assert (isequal (hl, hz(1:rows (hl), l)) && all (hz(rows (hl):end, l) == bl));
+%! end
+
+%!test
+%! % selvane:inaccurate fires exactly when some berr exceeds 8*eps: cases
+%! % just below and just above the line (first solves with nodes a gap d
+%! % apart), far above it and refined far below it; berr is then within a
+%! % factor 2 of the exact backward error.
+%! cases = {       % d, steps, lowest and highest berr/eps the case is for
+%!   1e-2,  0,  4,   8
+%!   3e-3,  0,  8,   32
+%!   1e-8,  0,  1e5, Inf
+%!   1e-8,  10, 0,   1
+%! };
+%! for i = 1:rows (cases)
+%!   [d, steps, lo, hi] = cases{i, :};
+%!   [x, y, G, B, b] = nearnodes (30, 1, d);
+%!   lastwarn ("");
+%!   warning ("on", "selvane:inaccurate", "local");
+%!   evalc ("[z, berr] = selvane_solve (x, y, G, B, b, steps);");   % the warning caught, not shown
+%!   [~, id] = lastwarn ();
+%!   assert (berr / eps > lo && berr / eps <= hi, "case %d: berr %g eps", i, berr / eps);
+%!   assert (strcmp (id, "selvane:inaccurate"), berr > 8 * eps);
+%!   e = exactberr ((G * B') ./ (x - y.'), z, b);
+%!   assert (berr <= 2 * e + eps / 8 && e <= 2 * berr + eps / 8, "case %d: berr %g, exact %g", i, berr, e);
+%! end
+
+%!test
+%! % berr is never below the residual's own rounding floor: an exact
+%! % solution (C = -2, b = 3, z = -1.5) has a zero residual, and berr is
+%! % that floor (of order 1e-29), not zero; nothing is refined.
+%! [z, berr, h] = selvane_solve (0, 1, 2, 1, 3);
+%! assert (z, -1.5);
+%! assert (berr > 0 && berr < 1e-27, "berr %g", berr);
+%! assert (rows (h), 1);
+%! [z, berr, h] = selvane_solve ([0; 2], [1; 3], [2; 1], [1; 1], [0; 0]);
+%! assert (z, [0; 0]); assert (berr, 0); assert (size (h), [0 1]);
+
+%!test
+%! % Data of any finite scale is solved as it is: scaling the nodes, the
+%! % generators or b by powers of two, into subnormal b and towards
+%! % realmax, gives the unscaled z times the power of two, bit for bit,
+%! % and the same berr.
+%! n = 40;
+%! [x, y, G, B] = problem ("circle", n, 2, 1);
+%! b = complex (round (64 * randn (n, 1)), round (64 * randn (n, 1)));
+%! [z, berr] = selvane_solve (x, y, G, B, b);
+%! cases = {       % factors of x and y, G, B, b; the factor of z
+%!   1,       2^1000,  2^-990, 1,       2^-10
+%!   2^-1000, 1,       1,      1,       2^-1000
+%!   2^1000,  1,       1,      1,       2^1000
+%!   1,       1,       1,      2^-1074, 2^-1074
+%!   1,       2^-8,    1,      2^1015,  2^1023
+%!   2^-600,  2^-500,  2^-500, 2^-1060, 2^-660
+%! };
+%! for i = 1:rows (cases)
+%!   [fn, fg, fb, fr, fz] = cases{i, :};
+%!   [zs, bs] = selvane_solve (fn * x, fn * y, fg * G, fb * B, fr * b);
+%!   assert (isequal (zs, z * fz) && isequal (bs, berr), "case %d", i);
 %! end
