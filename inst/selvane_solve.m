@@ -533,7 +533,7 @@ end
 %! for i = 1:rows (cases)
 %!   [d, steps, lo, hi] = cases{i, :};
 %!   [x, y, G, B, b] = nearnodes (30, 1, d);
-%!   lastwarn ("");
+%!   lastwarn ("", "");
 %!   warning ("on", "selvane:inaccurate", "local");
 %!   evalc ("[z, berr] = selvane_solve (x, y, G, B, b, steps);");   % the warning caught, not shown
 %!   [~, id] = lastwarn ();
