@@ -1,14 +1,17 @@
 function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
 %SELVANE_SOLVE Solve a Cauchy-like system C*z = b without forming C.
 %   z = selvane_solve(x, y, G, B, b)
+%   z = selvane_solve(x, y, G, B, b, steps)
+%   [z, berr, history] = selvane_solve(...)
 %
 %   C is the n-by-n Cauchy-like matrix of nodes x, y (n entries each) and
 %   generators G, B (n rows; r = size(G, 2) columns, B at least as many):
 %
 %       C(i,j) = (G(i,:) * B(j,1:r)') / (x(i) - y(j))
 %
-%   It is never formed.  b is n-by-k (k right-hand sides); z is n-by-k.
-%   z is real when x, y, G, B and b are all real, complex otherwise.
+%   It is never formed.  b is n-by-k (k right-hand sides, any number: the
+%   engine takes them in blocks); z is n-by-k, real when x, y, G, B and b
+%   are all real, complex otherwise.
 %
 %   Method.  Gaussian elimination with partial pivoting on the generators
 %   (a generalised Schur algorithm), bordered so that it yields z itself:
@@ -19,61 +22,105 @@ function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
 %
 %   has r+k generator columns; eliminating its leading block C leaves
 %   C\b in the -I rows and b's columns.  Every entry of C that a step
-%   needs is computed from the current generators, none is carried from
-%   step to step, and the pivot of each column is the largest |re|+|im|
-%   among C's remaining rows.  The elimination runs in the compiled engine
-%   of selvane, on its vector kernels and threads (SELVANE_KERNEL,
-%   SELVANE_NUM_THREADS; every setting gives the same bits), in
-%   O(n^2 (r+k)) time and O(n (r+k)) storage.  Before it, the data are
-%   scaled by powers of two (exactly): the nodes to a largest |re|+|im|
-%   near 1, each generator column and each column of b to a largest entry
-%   near 1, so that no well-posed input overflows or underflows on the
-%   way; z is scaled back.
+%   needs is computed from the current generators, and the pivot of each
+%   column is the largest |re|+|im| among C's remaining rows.  The
+%   elimination runs in the compiled engine of selvane, on its vector
+%   kernels and threads (SELVANE_KERNEL, SELVANE_NUM_THREADS; every
+%   setting gives the same bits), in O(n^2 (r+k)) time and O(n (r+k))
+%   storage.  Before it, the data are scaled by powers of two (exactly):
+%   the nodes to a largest |re|+|im| near 1, each generator column and
+%   each column of b to a largest entry near 1, so that data of any finite
+%   size is solved as it is; z is scaled back.
 %
 %   Needs the entries of y distinct and no x(i) equal to any y(j); the
 %   entries of x need not be distinct.  Nodes compare as numbers (-0 = +0).
 %
-%   Accuracy.  Normwise backward error ||C*z - b|| / (||C|| ||z|| + ||b||)
-%   (infinity norms), with the residual C*z - b computed in double-double
-%   arithmetic from C formed densely, beside Octave's backslash on the same
-%   C (r = 2, complex normal generators; measured when this was written):
-%                                          cond(C)   selvane   backslash
-%     x, y interlaced on the unit circle    1e4     5.5e-16    2.4e-17
-%     y on a circle of radius 1.02          8e6     4.6e-16    1.6e-17
-%     y on a circle of radius 1.2           1e19    1.4e-16    2.2e-18
-%     nodes in four tight clusters          2e17    3.7e-14    1.1e-17
-%     columns graded from 1 to 1e-18        3e19    6.7e-33    3.6e-34
-%     generators scaled by 1e200            1e4     7.3e-16    1.3e-17
-%     generators scaled by 1e-200           1e4     2.9e-16    2.2e-17
-%   (n = 1000; y turned by pi/n against x).
-%   The elimination on the generators is not backward stable in general
-%   (the generators can grow), so on hard problems its error exceeds
-%   backslash's, as with the clustered nodes; SELVANE_TOEPLITZ refines by
-%   FFT residuals.  Forming C and using backslash is faster up to about
-%   n = 200 (on one thread here: 0.35 of the time at n = 100, 1.1 times
-%   at n = 200, 17 times at n = 1000), and more accurate.
+%   Iterative refinement, on by default.  After the first solve the
+%   engine computes the residual b - C*z from the generators in
+%   double-double arithmetic (every product of two doubles exact, every
+%   sum compensated, in a fixed order, so that every kernel and thread
+%   count gives the same bits), in O(n^2 (r+k)) time, and C*d = residual
+%   is solved for a correction, one more elimination each time.  A column
+%   is refined again while its backward error at least halves at each
+%   step and stays above what the residual can see (see berr), at most
+%   steps times (default 10; Inf means 100); each column keeps its best
+%   z, and the columns are refined independently (each gets the bits it
+%   would get alone).  steps = 0 (or false) turns refinement off (the
+%   residual is still computed once, for berr); true gives the default.
+%   A column of b that is zero has the solution zero, with berr 0 and no
+%   solve.
 %
-%   Errors.  Every refusal has an identifier:
-%     selvane:nargin          not five inputs
-%     selvane:badArgument     an input that is not a full numeric array
+%   Outputs.  berr (1-by-k) is the normwise backward error of each column
+%   of z, max|b - C*z| / (||C||_inf * max|z| + max|b|), from that
+%   residual, C being the matrix the generators define exactly.  The
+%   residual is itself rounded, by at most u^2 * K * max_i F(i) (u =
+%   eps/2, K = 18 r^2 + 150 + 4 (4n+8)^2, F(i) = |b(i)| + sum_j a(i,j)
+%   |z(j)|, a(i,j) = sum_t |G(i,t)| |B(j,t)| / |x(i) - y(j)|, magnitudes
+%   taken as |re|+|im|): of order 1e-24 of those magnitudes at n = 1000.
+%   berr is never below that floor divided like the residual.  A C formed
+%   densely in double differs from the generators' C by its own rounding,
+%   so a residual computed with it may show up to about eps more than
+%   berr.  history holds berr after the first solve (row 1) and after
+%   each refinement step (one row each), so rows(history) is the number
+%   of eliminations.  A warning selvane:inaccurate is given when berr
+%   exceeds 8*eps in some column: z then solves exactly only a system
+%   that far from C*z = b.
+%
+%   Accuracy.  Normwise backward errors as berr, but with the residual
+%   computed in double-double arithmetic from C formed densely, beside
+%   Octave's backslash on the same C (n = 1000, y turned by pi/n against
+%   x, complex normal generators, b normal random; measured when this was
+%   written; octave/test_accuracy.m checks bounds on the refined errors):
+%                                    r  cond(C)  first    refined (solves)  backslash
+%     x, y interlaced on unit circle 2   2e3     5.5e-16  6.2e-18 (3)       2.4e-17
+%     y on a circle of radius 1.02   2   2e7     4.6e-16  2.3e-18 (3)       1.6e-17
+%     y on a circle of radius 1.2    2   7e19    1.4e-16  1.4e-16 (2)       2.2e-18
+%     nodes in four clusters         2   2e14    3.7e-14  1.4e-18 (3)       1.1e-17
+%     four clusters, deviation 0.03  4   1e12    8.3e-16  2.8e-18 (3)       4.8e-17
+%     generators scaled by 1e200     2   1e3     3.7e-16  3.3e-18 (3)       1.5e-17
+%     generators scaled by 1e-200    2   8e2     1.4e-16  4.9e-18 (3)       6.4e-18
+%     y(7) 1e-12 from y(3), n = 50   2   3e2     3.4e-07  1.9e-17 (3)       1.2e-17
+%     y(7) 1e-15 from y(3), n = 50   2   2e2     7.1e-04  1.2e-17 (3)       2.0e-17
+%   With columns graded from 1 to 1e-18 (cond 3e19, z up to 1e18) the
+%   componentwise backward error max_i |b - C*z|_i / (|C||z| + |b|)_i
+%   goes from 6.5e-15 to 1.0e-16 in 3 solves (backslash: 1.2e-15).  The elimination on the generators
+%   is not backward stable in general (the generators can grow, and
+%   close nodes lose digits), so a first solve can be far off; refinement
+%   recovers it wherever the first solve has some correct digits, and on
+%   a C too ill-conditioned for that (radius 1.2) berr says what was
+%   reached.
+%
+%   Cost.  A residual costs about as much as one to three eliminations
+%   (each entry in double-double: some 25 exact products and sums for r
+%   = 2); a refined solve is typically three eliminations and three
+%   residuals.  Forming C and using backslash is faster up to a few
+%   hundred rows, and backward stable.
+%
+%   Errors.  Every refusal has an identifier, and its message names this
+%   function:
+%     selvane:nargin          not five or six inputs
+%     selvane:badArgument     an input that is not a full numeric array;
+%                             steps not a non-negative integer or logical
+%                             scalar; a C too large for the engine's
+%                             32-bit indexing (2n (r+1) > 2^31-1)
 %     selvane:notFinite       Inf or NaN in an input
 %     selvane:sizeMismatch    x, y not vectors of one length n; G, B, b
 %                             without n rows; B with fewer columns than G
 %     selvane:repeatedNodes   two equal entries of y
 %     selvane:equalNodes      some x(i) equal to some y(j)
 %     selvane:singular        C is singular: a pivot of the elimination
-%                             was exactly zero, or the elimination
+%                             was exactly zero, or the first solve
 %                             overflowed (no threshold depends on the
 %                             scale of C)
-%   z is never returned with Inf or NaN in it.  A nearly singular C gives
-%   a finite z; only its residual can tell how good it is.
+%   z is never returned with Inf or NaN in it; a correction that
+%   overflows is not taken.
 %
 %   Example:
 %       n = 500; r = 3;
 %       x = exp(2i*pi*((0:n-1)' + 0.25)/n); y = exp(2i*pi*((0:n-1)' + 0.75)/n);
 %       G = complex(randn(n, r), randn(n, r)); B = complex(randn(n, r), randn(n, r));
 %       b = randn(n, 2);
-%       z = selvane_solve(x, y, G, B, b);
+%       [z, berr] = selvane_solve(x, y, G, B, b);   % berr about 1e-17
 %       C = (G * B') ./ (x - y.');              % only to check
 %       norm(C*z - b, inf) / (norm(C, inf) * norm(z, inf) + norm(b, inf))
 %
