@@ -55,8 +55,9 @@ function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
 %   residual, C being the matrix the generators define exactly.  The
 %   residual is itself rounded, by at most u^2 * K * max_i F(i) (u =
 %   eps/2, K = 18 r^2 + 150 + 4 (4n+8)^2, F(i) = |b(i)| + sum_j a(i,j)
-%   |z(j)|, a(i,j) = sum_t |G(i,t)| |B(j,t)| / |x(i) - y(j)|, magnitudes
-%   taken as |re|+|im|): of order 1e-24 of those magnitudes at n = 1000.
+%   |z(j)|, a(i,j) = sum_t |G(i,t)| |B(j,t)| * |d|_1 / |d|^2, d = x(i) -
+%   y(j), the magnitudes of G, B, z, b and |d|_1 taken as |re|+|im|): of
+%   order 1e-24 of those magnitudes at n = 1000.
 %   berr is never below that floor divided like the residual.  A C formed
 %   densely in double differs from the generators' C by its own rounding,
 %   so a residual computed with it may show up to about eps more than
@@ -90,11 +91,15 @@ function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
 %   a C too ill-conditioned for that (radius 1.2) berr says what was
 %   reached.
 %
-%   Cost.  A residual costs about as much as one to three eliminations
-%   (each entry in double-double: some 25 exact products and sums for r
-%   = 2); a refined solve is typically three eliminations and three
-%   residuals.  Forming C and using backslash is faster up to a few
-%   hundred rows, and backward stable.
+%   Cost.  A residual takes 2.6 to 3.5 times as long as an elimination
+%   (one thread, AVX-512, n = 1000 to 4000, r = 2 and 4, k = 1: every
+%   entry in double-double), so a call with the default refinement,
+%   typically three eliminations and three residuals, takes some 11 to 14
+%   times one elimination, and with steps = 0 (one of each) 3.6 to 4.5
+%   times.  Forming C and using backslash is backward stable, and faster
+%   up to about n = 300: on one thread here (r = 2, one right-hand side,
+%   refined) backslash took 0.24 of the time at n = 100, 0.62 at 200, 1.4
+%   times at 400, 2.5 times at 800 and 5.4 times at 1600.
 %
 %   Errors.  Every refusal has an identifier, and its message names this
 %   function:

@@ -24,8 +24,8 @@
  * share of rows among a team give the scalar reference's bits.
  *
  * Rounding floor.  With u = 2^-53, a(i,j) = (sum_t cabs1(G(i,t)) *
- * cabs1(B(j,t))) / cabs1(x_i - y_j) (cabs1 = |re| + |im|, so that
- * |C(i,j)| <= a(i,j) * sqrt(2)) and
+ * cabs1(B(j,t))) * cabs1(d) / |d|^2, d = x_i - y_j (cabs1 = |re| + |im|,
+ * so that a(i,j) >= that sum / |d| >= |C(i,j)|) and
  *
  *     F(i,l) = cabs1(b(i,l)) + sum_j a(i,j) * cabs1(z(j,l)),
  *
