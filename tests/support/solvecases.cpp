@@ -96,7 +96,19 @@ outcome run(mexhost::gateway fn, const call &c)
     o.error = r.error;
     o.identifier = r.identifier;
     o.leftblocks = r.leftblocks;
-    if (r.ok()) o.z = reference::fromarray(r.outputs[0].get());
+    if (!r.ok()) return o;
+    o.z = reference::fromarray(r.outputs[0].get());
+    // The residual of that z (the engine's second form), its floor and C's norm: the same bits on every path too.
+    p.push_back(r.outputs[0].get());
+    const mexhost::callresult e = mexhost::call(fn, 3, p);
+    if (!e.ok()) {
+        o.error = "residual: " + e.error;
+        o.identifier = e.identifier;
+        return o;
+    }
+    o.leftblocks += e.leftblocks;
+    for (int i = 0; i < 3; ++i)
+        for (const cplx &v : reference::fromarray(e.outputs[i].get()).v) o.z.v.push_back(v);
     return o;
 }
 
