@@ -783,10 +783,19 @@ bool sameoutput(const image &a, const image &b)
 
 mexhost::gateway gatewayof(const callplan &p) { return p.solver ? selvanesolve : mexFunction; }
 
-// The outputs of a solver call that returned normally: z, n x k complex, within the scratch bound.
+// The outputs of a solver call that returned normally, within the scratch bound: with five inputs z, n x k
+// complex; with six (a residual) res, n x k complex, then its floor, 1 x k, and C's norm, 1 x 1, as asked for.
 void checksolveoutputs(const failurecontext &c, const std::vector<const mxArray *> &in, const mexhost::callresult &r)
 {
-    if (in.size() != 5) fail(c, "a solver call without five inputs returned normally");
+    if (in.size() != 5 && in.size() != 6) fail(c, "a solver call without five or six inputs returned normally");
+    if (in.size() == 6 && r.outputs.size() >= 2) {
+        const mxArray *f = r.outputs[1].get();
+        if (f == nullptr || mxGetClassID(f) != mxDOUBLE_CLASS || mxIsComplex(f) || mexhost::rows(f) != 1 ||
+            mexhost::cols(f) != mexhost::cols(in[4]))
+            fail(c, "the residual's floor is not a real 1 x k double");
+    }
+    if (in.size() == 6 && r.outputs.size() >= 3 && mxGetNumberOfElements(r.outputs[2].get()) != 1)
+        fail(c, "the norm of C is not a scalar");
     const long n = long(mxGetNumberOfElements(in[0])), k = mexhost::cols(in[4]), rk = mexhost::cols(in[2]) + k;
     const std::string held = scratch::boundtrouble(r, n * (rk + 2));
     if (!held.empty()) fail(c, held);
