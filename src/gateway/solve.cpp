@@ -108,14 +108,14 @@ void selvanesolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
     if (residual) {
         const mxArray *z = prhs[5];
+        // Only outputs are made before the routine, which may raise: the host reclaims them then.
         plhs[0] = mxCreateNumericMatrix_700(int(n), int(k), mxDOUBLE_CLASS, mxCOMPLEX);
-        mxArray *floor = mxCreateNumericMatrix_700(1, int(k), mxDOUBLE_CLASS, mxREAL);
+        if (nlhs >= 2) plhs[1] = mxCreateNumericMatrix_700(1, int(k), mxDOUBLE_CLASS, mxREAL);
         double norm = 0.0;
         cauchyresidual(int32_t(n), int32_t(r), int32_t(k), mxGetPr(x), imagof(x), mxGetPr(y), imagof(y), mxGetPr(G),
                        imagof(G), rowsof(G), mxGetPr(B), imagof(B), rowsof(B), mxGetPr(b), imagof(b), mxGetPr(z),
-                       imagof(z), mxGetPr(plhs[0]), mxGetPi(plhs[0]), mxGetPr(floor), nlhs >= 3 ? &norm : nullptr);
-        if (nlhs >= 2) plhs[1] = floor;
-        else mxDestroyArray(floor);
+                       imagof(z), mxGetPr(plhs[0]), mxGetPi(plhs[0]), nlhs >= 2 ? mxGetPr(plhs[1]) : nullptr,
+                       nlhs >= 3 ? &norm : nullptr);
         if (nlhs >= 3) {
             plhs[2] = mxCreateNumericMatrix_700(1, 1, mxDOUBLE_CLASS, mxREAL);
             *mxGetPr(plhs[2]) = norm;

@@ -30,7 +30,7 @@ void cauchyresidual(int32_t n, int32_t r, int32_t k, const double *xre, const do
 {
     if (norm) *norm = 0.0;
     if (n <= 0 || k <= 0) {
-        for (int32_t l = 0; l < k; ++l) floor[l] = 0.0;
+        for (int32_t l = 0; floor && l < k; ++l) floor[l] = 0.0;
         return;
     }
     residualwork w{};
@@ -54,7 +54,9 @@ void cauchyresidual(int32_t n, int32_t r, int32_t k, const double *xre, const do
     w.rowsum = norm ? doubles(n) : nullptr;
     residualsetup(w, {xre, xim}, {yre, yim}, {Gre, Gim}, ldG, {Bre, Bim}, ldB, {bre, bim}, {zre, zim});
     const bool zero = residualrun(w, choosepath(residualunits(w), 1.0, n));
-    residualfinish(w, floor, norm);
+    double *floors = floor ? floor : doubles(k);
+    residualfinish(w, floors, norm);
+    if (!floor) mxFree(floors);
     for (const carray &a : {w.x, w.y, w.Gh, w.Gl, w.Bh, w.Bl, w.zh, w.zl, w.lo}) release(a);
     for (double *a : {w.Ga, w.Ba, w.za, w.F, w.rowsum}) mxFree(a);
     if (zero) nulldenominator();

@@ -11,8 +11,9 @@
  * cauchyresidual -- res = b - C*z for the n x n Cauchy-like C of nodes x, y
  * and generators G, B (the first r columns), and the n x k arrays b, z,
  * every entry of C from the generators, in double-double arithmetic,
- * rounded once.  floor[l] (k values) bounds how far column l of the result
- * may be from the exact residual before that rounding; *norm, when norm
+ * rounded once.  floor[l] (k values, when floor is not null) bounds how far
+ * column l of the result may be from the exact residual before that
+ * rounding; *norm, when norm
  * is not null, becomes the infinity norm of C (the largest sum of |C(i,j)|
  * along a row, each |C(i,j)| and the sums rounded as doubles).  Raises
  * "Null denominator" when some x(i) equals some y(j), once the scratch is

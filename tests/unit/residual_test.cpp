@@ -222,9 +222,13 @@ TEST(Residual, RefusesEachFaultWithItsIdentifier)
     EXPECT_EQ(refusal(call(nan.inputs(), 1)), "selvane:notFinite");
     cauchysystem equal = good;
     equal.x[2] = equal.y[4];
-    const mexhost::callresult r = call(equal.inputs(), 2);
-    EXPECT_EQ(refusal(r), "selvane:nullDenominator");
-    EXPECT_EQ(r.leftblocks, 0);
+    // Raised from inside the routine, after the outputs asked for exist: nothing left behind, whatever nlhs.
+    for (int nlhs = 0; nlhs <= 3; ++nlhs) {
+        const mexhost::callresult r = call(equal.inputs(), nlhs);
+        EXPECT_EQ(refusal(r), "selvane:nullDenominator") << nlhs << " outputs";
+        EXPECT_EQ(r.leftblocks, 0) << nlhs << " outputs";
+        EXPECT_EQ(r.leftarrays, 0) << nlhs << " outputs";
+    }
     // The messages name no function: the host (Octave) adds the MEX-file's, the solvers their own.
     const mexhost::callresult m = call(with(5, mexhost::complexmatrix(6, 1, ones)), 1);
     EXPECT_EQ(m.error.find("cauchysolve"), std::string::npos) << m.error;
