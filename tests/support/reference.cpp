@@ -546,7 +546,8 @@ std::vector<entry> read(const std::string &path)
 
 namespace {
 
-const char *const variables[2] = {"SELVANE_KERNEL", "SELVANE_NUM_THREADS"};
+// The settings a call reads, and the test-only mask of CPU features.
+const char *const variables[3] = {"SELVANE_KERNEL", "SELVANE_NUM_THREADS", "SELVANE_CPU_WITHOUT"};
 
 void assign(const char *name, const char *value)
 {
@@ -582,7 +583,7 @@ setting scalarpath() { return {"scalar", "1"}; }
 
 savedenvironment::savedenvironment()
 {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const char *v = std::getenv(variables[i]);
         had[i] = v != nullptr;
         if (had[i]) value[i] = v;
@@ -591,7 +592,7 @@ savedenvironment::savedenvironment()
 
 savedenvironment::~savedenvironment()
 {
-    for (int i = 0; i < 2; ++i) assign(variables[i], had[i] ? value[i].c_str() : nullptr);
+    for (int i = 0; i < 3; ++i) assign(variables[i], had[i] ? value[i].c_str() : nullptr);
 }
 
 }  // namespace reference

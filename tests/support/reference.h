@@ -176,7 +176,7 @@ std::vector<setting> everypath();
 /* The reference path: the scalar kernel on one thread. */
 setting scalarpath();
 
-/* Restores the environment variables as they were on construction. */
+/* Restores SELVANE_KERNEL, SELVANE_NUM_THREADS and SELVANE_CPU_WITHOUT as they were on construction. */
 struct savedenvironment {
     savedenvironment();
     ~savedenvironment();
@@ -184,8 +184,8 @@ struct savedenvironment {
     savedenvironment &operator=(const savedenvironment &) = delete;
 
 private:
-    bool had[2];
-    std::string value[2];
+    bool had[3];
+    std::string value[3];
 };
 
 }  // namespace reference
