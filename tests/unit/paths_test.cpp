@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cmath>
 #include <string>
 
@@ -128,6 +130,47 @@ TEST_P(KernelPaths, SolverEveryThreadCountGivesTheScalarBits)
     EXPECT_GT(singular, 5);
     EXPECT_GT(nulls, 5);
     EXPECT_GT(solved, 150);
+}
+
+// The threads of this process now.
+int threadsnow()
+{
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/task")) {
+        while (const dirent *e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+// The solver at its default, self-adjusting thread count (SELVANE_NUM_THREADS
+// unset), at a size where the cost model makes that count a team (some tens
+// of microseconds of work a step on every kernel: n = 1000 with r = 36 and
+// two right-hand sides, which is few steps of wide rows), so that the call starts a team where another CPU is
+// idle, watches it, and may end it and finish alone.  The bits are the
+// one-thread call's.  The pool's threads, once started, stay: a call that
+// started a team leaves the process with more threads.  On a machine with
+// no idle CPU at any of the calls the count stays one, and the test says
+// so as a skip.  ThreadSanitizer runs it without a thread count
+// (scripts/test).
+TEST(Paths, SolverDefaultCountGivesTheOneThreadBits)
+{
+    reference::savedenvironment saved;
+    const solvecases::call c = solvecases::large(3, 1000, 36, 2);
+    reference::setting{"auto", "1"}.apply();
+    const solvecases::outcome want = solvecases::run(selvanesolve, c);
+    ASSERT_EQ(want.leftblocks, 0) << c.name;
+    ASSERT_EQ(want.error, "") << c.name;
+    const int before = threadsnow();
+    const reference::setting path{"auto", nullptr};
+    bool team = false;
+    for (int k = 0; k < 5 && !team; ++k) {
+        path.apply();
+        EXPECT_EQ(solvecases::difference(want, solvecases::run(selvanesolve, c)), "")
+            << c.name << " with " << path.describe() << ", call " << k + 1;
+        team = threadsnow() > before;
+    }
+    if (!team) GTEST_SKIP() << "skipped: the default count stayed at one thread in 5 calls (no CPU was idle)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelPaths, testing::Values("scalar", "sse2", "avx2", "avx512", "auto"),
