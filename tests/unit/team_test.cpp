@@ -1,6 +1,7 @@
 // The team: members and their numbers, the pool behind them, the signals
 // they wait on, and the settings read from the environment.
 #include "kernels/kernels.h"
+#include "sharing/costmodel.h"
 #include "sharing/cpus.h"
 #include "sharing/environment.h"
 #include "sharing/team.h"
@@ -16,9 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -380,6 +383,24 @@ TEST(Environment, Kernel)
         EXPECT_EQ(&kernelsof(kernel::avx512), &kernelsof(best)) << where;
         EXPECT_EQ(&kernelsof(kernel::avx2), &kernelsof(avx2)) << where;
         EXPECT_NE(&kernelsof(kernel::sse2), &kernelsof(kernel::scalar)) << where;
+    }
+}
+
+// SELVANE_NUM_THREADS on the vector kernels, at any size; the scalar kernel,
+// the reference, runs on the calling thread alone whatever it says.
+TEST(Environment, ThreadCountHoldsOnTheVectorKernelsOnly)
+{
+    reference::savedenvironment saved;
+    const int cpus = usablecpus();
+    setenvironment("SELVANE_NUM_THREADS", "4");
+    for (const char *k : {"scalar", "sse2", "auto"}) {
+        setenvironment("SELVANE_KERNEL", k);
+        const int want = std::strcmp(k, "scalar") == 0 ? 1 : std::min(4, cpus);
+        for (const double units : {1.0, 1e12}) {
+            const corepath p = choosepath(units, 100.0, 1000);
+            EXPECT_EQ(p.threads, want) << "SELVANE_KERNEL=" << k << ", " << units << " units";
+            EXPECT_FALSE(p.watched) << "SELVANE_KERNEL=" << k;
+        }
     }
 }
 
