@@ -29,7 +29,8 @@ function file = build_selvane (outdir)
 %   which are the interface the module is written for; the flags go into
 %   CXXFLAGS and LDFLAGS on mex's command line.  In Octave it is built with
 %   mkoctfile --mex against Octave's own mex.h (SELVANE_OCTAVE), exporting
-%   only mexFunction and mexVersion.
+%   only mexFunction and mexVersion; the sources both MEX-files share are
+%   compiled once, into a temporary folder.
 %
 %   See also MEX, MKOCTFILE.
 
@@ -50,6 +51,16 @@ function file = build_selvane (outdir)
   end
   gateway = @(varargin) cellfun (@(n) fullfile (srcdir, 'gateway', n), varargin, 'UniformOutput', false);
 
+  % In Octave the sources both MEX-files share are compiled once, into a
+  % temporary folder, with the flags of the MEX-files themselves.
+  objdir = '';
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    objdir = tempname ();
+    mkdir (objdir);
+    cleanup = onCleanup (@() removeobjects (objdir));
+    core = compileall (srcdir, objdir, core);
+  end
+
   file = buildone (srcdir, outdir, 'selvane', [gateway('selvane.cpp'), core]);
   privdir = fullfile (outdir, 'private');
   if (~exist (privdir, 'dir'))
@@ -67,13 +78,41 @@ function file = build_selvane (outdir)
   fprintf ('built %s\n', file);
 end
 
-function file = buildone (srcdir, outdir, name, sources)
-  % One MEX-file, name, from the given sources, into outdir.
+function objects = compileall (srcdir, objdir, sources)
+  % Octave: each source compiled as mkoctfile --mex compiles it, into
+  % objdir, named by its folder and file; returns the object files.
+  objects = cell (size (sources));
+  for k = 1:numel (sources)
+    [d, name] = fileparts (sources{k});
+    [~, room] = fileparts (d);
+    objects{k} = fullfile (objdir, [room '_' name '.o']);
+    args = [{'--mex', '-c'}, flags(srcdir), {'-DSELVANE_OCTAVE', sources{k}, '-o', objects{k}}];
+    [output, status] = mkoctfile (args{:});
+    if (status ~= 0)
+      error ('build_selvane: mkoctfile failed on %s:\n%s', sources{k}, output);
+    end
+  end
+end
+
+function removeobjects (objdir)
+  % The temporary folder of the object files, and what it holds.
+  if (exist (objdir, 'dir'))
+    delete (fullfile (objdir, '*.o'));
+    rmdir (objdir);
+  end
+end
+
+function f = flags (srcdir)
   % The floating-point flags, the same for both hosts.
-  flags = {'-std=c++17', '-ffp-contract=off', '-fno-fast-math', '-pthread', ['-I' srcdir]};
+  f = {'-std=c++17', '-ffp-contract=off', '-fno-fast-math', '-pthread', ['-I' srcdir]};
+end
+
+function file = buildone (srcdir, outdir, name, sources)
+  % One MEX-file, name, from the given sources (in Octave, object files of
+  % compileall among them), into outdir.
   if (exist ('OCTAVE_VERSION', 'builtin'))
     file = fullfile (outdir, [name '.mex']);
-    args = [{'--mex'}, flags, {'-DSELVANE_OCTAVE', ...
+    args = [{'--mex'}, flags(srcdir), {'-DSELVANE_OCTAVE', ...
             ['-Wl,--version-script=' fullfile(srcdir, 'gateway', 'selvane.map')], '-o', file}, sources];
     [output, status] = mkoctfile (args{:});
     if (status ~= 0)
@@ -81,7 +120,8 @@ function file = buildone (srcdir, outdir, name, sources)
     end
   else
     file = fullfile (outdir, [name '.' mexext]);
-    flagtext = sprintf (' %s', flags{:});
+    f = flags (srcdir);
+    flagtext = sprintf (' %s', f{:});
     args = [{'-R2017b', '-compatibleArrayDims', '-DMX_COMPAT_32', ...
              ['CXXFLAGS=$CXXFLAGS' flagtext], 'LDFLAGS=$LDFLAGS -pthread', ...
              '-outdir', outdir, '-output', name}, sources];

@@ -401,10 +401,15 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    // A CPU without the vector kernels has nothing here to measure: a note,
+    // not a failure.
     if (!hasavx2()) {
-        std::fprintf(stderr, "roofline: no AVX2 on this CPU\n");
-        return 1;
+        std::printf("roofline: skipped, this CPU runs no AVX2 kernel (the roofline measures the AVX2 and AVX-512 ones)\n");
+        return 0;
     }
+    if (!hasavx512())
+        std::printf("note: the eight-lane rows are skipped, this CPU runs no AVX-512 kernel (it needs AVX-512 F, DQ, VL "
+                    "and BW)\n");
     const machine m = measure(seconds);
     std::printf("The machine, one thread: time-stamp counter %.2f GHz; %.1f bytes loaded and stored a ns within\n"
                 "16 KB, %.1f within 512 KB; vector operations a ns:\n", m.ticks, m.l1, m.l2);

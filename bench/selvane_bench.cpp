@@ -39,18 +39,22 @@
  * Sections of the run, each a family of benchmarks that --benchmark_filter
  * can pick:
  *
- *   peak/sse2, peak/avx2             the non-FMA peak of one core: independent
+ *   peak/sse2, peak/avx2, peak/avx512 the non-FMA peak of one core: independent
  *                                    vector multiplies and adds;
  *   mode0/selvane/n:N/r:R, mode1/... selvane with the kernel and thread count
  *                                    that the environment gives (default: auto);
  *   mode0/dense/n:N, mode1/dense/... dense Gaussian elimination;
- *   kernel/modeM/n:N/r:R/K           SELVANE_KERNEL = scalar, sse2, avx2, auto
- *                                    at SELVANE_NUM_THREADS = 1;
+ *   kernel/modeM/n:N/r:R/K           SELVANE_KERNEL = scalar, sse2, avx2, avx512,
+ *                                    auto at SELVANE_NUM_THREADS = 1;
  *   threads/modeM/n:N/r:R/t:T        SELVANE_NUM_THREADS = T, kernel as given;
  *   defaults/modeM/n:N/r:2           SELVANE_NUM_THREADS unset (the module's
  *                                    default count) against SELVANE_NUM_THREADS=1,
  *                                    the two calls interleaved, at sizes up to
  *                                    tens of thousands (only O(n*r) memory).
+ *
+ * The sections of a kernel this CPU does not run (by the module's own check,
+ * kernels/cpu.h) are left out with a note after the run; only a failed call
+ * or a small-pivot stop makes the exit status 1.
  *
  * The core reads both variables at every call, so the program sets them
  * around each benchmark and restores them after it.  At the end it prints the
@@ -73,7 +77,9 @@
  *                 [--benchmark_filter=...] [--benchmark_min_time=...] ...
  */
 #include "gateway/gateways.h"
+#include "kernels/kernels.h"
 #include "mexhost.h"
+#include "sharing/environment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,8 +108,28 @@ namespace {
 
 using mexhost::cplx;
 
-const char *const noavx2 = "no AVX2 on this CPU";  // why a section is skipped
-const char *const noavx512 = "no AVX-512 on this CPU";
+// Why the sections of a vector kernel are skipped on a CPU that does not
+// run it (by the module's own check, kernels/cpu.h): a note, not an error.
+const char *const noavx2 = "this CPU runs no AVX2 kernel";
+const char *const noavx512 = "this CPU runs no AVX-512 kernel (it needs AVX-512 F, DQ, VL and BW)";
+
+// Why this CPU cannot run the sections of a kernel or peak, or nullptr.
+const char *missing(const std::string &isa)
+{
+    if (isa == "avx2" && !hasavx2()) return noavx2;
+    if (isa == "avx512" && !hasavx512()) return noavx512;
+    return nullptr;
+}
+
+const char *kernelname(kernel k)
+{
+    switch (k) {
+    case kernel::scalar: return "scalar";
+    case kernel::sse2: return "sse2";
+    case kernel::avx2: return "avx2";
+    default: return "avx512";
+    }
+}
 
 // ---------------------------------------------------------------- inputs
 
@@ -649,7 +675,7 @@ __attribute__((target("avx2"))) double peakavx2(long passes, double factor, doub
     return peakloop<v4d>(passes, factor, term);
 }
 
-__attribute__((target("avx512f"))) double peakavx512(long passes, double factor, double term)
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) double peakavx512(long passes, double factor, double term)
 {
     return peakloop<v8d>(passes, factor, term);
 }
@@ -660,10 +686,6 @@ double peakflops(int lanes) { return 12.0 * lanes * peakpasses; }
 
 void peakrun(benchmark::State &state, int lanes)
 {
-    if ((lanes == 4 && !__builtin_cpu_supports("avx2")) || (lanes == 8 && !__builtin_cpu_supports("avx512f"))) {
-        state.SkipWithError(lanes == 4 ? noavx2 : noavx512);
-        return;
-    }
     // Factor and term near 1 and 0 keep the chains finite and normal over
     // any number of passes; read from a volatile so nothing is folded.
     volatile double factor = 1.0 + 0x1p-40, term = 0x1p-40;
@@ -701,15 +723,18 @@ public:
         busycount = busy, busypid = pid, loadbefore = load;
     }
 
-    // Whether a benchmark failed: a host error or a small-pivot stop, not a
-    // section skipped for want of AVX2.
+    // Whether a benchmark failed: a host error or a small-pivot stop (the
+    // sections of a kernel the CPU lacks are not registered at all).
     bool failed() const { return failures > 0; }
+
+    // The sections left out, for want of a kernel, and why.
+    void skipped(const std::string &name, const char *why) { skips.emplace_back(name, why); }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.error_occurred && run.error_message != noavx2) ++failures;
+            if (run.error_occurred) ++failures;
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
             const std::string &name = run.run_name.function_name;
             if (!cases.count(name)) continue;
@@ -722,6 +747,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        kernelline();
         peaktable();
         maintable();
         kerneltable();
@@ -734,6 +760,7 @@ private:
     const std::map<std::string, caseinfo> &cases;
     std::map<std::string, double> seconds;  // fastest time per iteration
     int failures = 0;
+    std::vector<std::pair<std::string, const char *>> skips;
     int busycount = 0;
     pid_t busypid = -1;
     std::string loadbefore;
@@ -754,6 +781,22 @@ private:
         for (const auto &[c, t] : measured("peak"))
             if (c->kernel == "avx2") return gflops(*c, t);
         return 0.0;
+    }
+
+    // The instruction sets of the figures: what this CPU runs, what the
+    // environment's kernel is here, and the sections left out and why.
+    void kernelline() const
+    {
+        const char *asked = std::getenv("SELVANE_KERNEL");
+        std::printf("\nKernels this CPU runs: scalar sse2%s%s; SELVANE_KERNEL=%s runs %s\n", hasavx2() ? " avx2" : "",
+                    hasavx512() ? " avx512" : "", asked ? asked : "(unset)", kernelname(kernelfromenvironment()));
+        std::map<const char *, std::vector<std::string>> byreason;
+        for (const auto &[name, why] : skips) byreason[why].push_back(name);
+        for (const auto &[why, names] : byreason) {
+            std::printf("note: skipped, %s:", why);
+            for (const std::string &n : names) std::printf(" %s", n.c_str());
+            std::printf("\n");
+        }
     }
 
     void machineline() const
@@ -989,8 +1032,13 @@ int main(int argc, char **argv)
         return "mode" + std::to_string(mode) + "/n:" + std::to_string(n) + (r ? "/r:" + std::to_string(r) : "");
     };
 
+    tablereporter reporter(cases);
     for (int lanes : {2, 4, 8}) {
         const std::string isa = lanes == 2 ? "sse2" : lanes == 4 ? "avx2" : "avx512";
+        if (const char *why = missing(isa)) {
+            reporter.skipped("peak/" + isa, why);
+            continue;
+        }
         add("peak/" + isa, {"peak", 0, 0, 0, 1, isa, peakflops(lanes)}, [lanes](benchmark::State &s) { peakrun(s, lanes); });
     }
     for (int mode : {0, 1})
@@ -1007,13 +1055,13 @@ int main(int argc, char **argv)
         }
     const int n = opt.scaling[0], r = opt.scaling[1];
     for (int mode : {0, 1})
-        for (const std::string kernel : {"scalar", "sse2", "avx2", "avx512", "auto"})
-            add("kernel/" + tag(mode, n, r) + "/" + kernel, {"kernel", mode, n, r, 1, kernel, flopcount(mode, n, r)},
-                [=](benchmark::State &s) {
-                    if (kernel == "avx2" && !__builtin_cpu_supports("avx2")) s.SkipWithError(noavx2);
-                    else if (kernel == "avx512" && !__builtin_cpu_supports("avx512f")) s.SkipWithError(noavx512);
-                    else selvanerun(s, mode, n, r, kernel, "1");
-                });
+        for (const std::string kernel : {"scalar", "sse2", "avx2", "avx512", "auto"}) {
+            const std::string name = "kernel/" + tag(mode, n, r) + "/" + kernel;
+            if (const char *why = missing(kernel)) reporter.skipped(name, why);
+            else
+                add(name, {"kernel", mode, n, r, 1, kernel, flopcount(mode, n, r)},
+                    [=](benchmark::State &s) { selvanerun(s, mode, n, r, kernel, "1"); });
+        }
     for (int mode : {0, 1})
         for (int t : opt.threads)
             add("threads/" + tag(mode, n, r) + "/t:" + std::to_string(t),
@@ -1042,7 +1090,6 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
     }
 
-    tablereporter reporter(cases);
     bool busyfailed = false;
     {
         const std::string load = loadaverage();

@@ -33,6 +33,7 @@
  */
 #include "callcode.h"
 #include "gateway/gateways.h"
+#include "kernels/cpu.h"
 #include "mexhost.h"
 #include "support/scratch.h"
 
@@ -858,6 +859,18 @@ void count(const callplan &p, const mexhost::callresult &r)
 }
 
 }  // namespace
+
+// What the kernel names of the paths run here, by the module's own check of
+// the CPU: a name of a kernel the CPU lacks runs the widest it has (as
+// SELVANE_KERNEL does there), which the comparison with the scalar path
+// covers as well; the log says so.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    std::fprintf(stderr, "kernels: this CPU runs scalar sse2%s%s%s\n", hasavx2() ? " avx2" : "",
+                 hasavx512() ? " avx512" : "",
+                 hasavx512() ? "" : "; inputs that pick a kernel it lacks run the widest it has, the fallback");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

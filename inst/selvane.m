@@ -86,7 +86,9 @@
 %   runs: AVX-512, else AVX2, else SSE2), and avx2 or avx512 on a CPU
 %   without it runs the widest there is.  SELVANE_NUM_THREADS = N,
 %   a positive count in decimal digits, sets the number of threads at every
-%   size, up to the CPUs the process may use (a larger N means all of them).
+%   size, up to the CPUs the process may use (a larger N means all of them),
+%   on every kernel but scalar: the scalar kernel is the reference and
+%   always runs on one thread.
 %   Unset, empty or not such a count (0, -2, ' 4', '4x'), it is ignored and
 %   selvane uses its default count: one thread for small calls, and above
 %   that as many as pay for the work, up to the CPUs that other programs

@@ -2,6 +2,7 @@
  * loadtest.cpp -- runs a built MEX-file the way a host runs it.
  *
  *   loadtest <selvane MEX-file> <cauchysolve MEX-file> <results file> [<reference file>]
+ *   loadtest --kernel=K <selvane MEX-file> <cauchysolve MEX-file> <reference file>
  *
  * Loads the file with dlopen, finds mexFunction and mexVersion with dlsym,
  * and calls the gateway through the stand-in host's caller side: first the
@@ -21,6 +22,11 @@
  * calls the same way: their outcomes go to the results file, and every
  * kernel and thread count must give the scalar kernel's bits.  The program
  * exits non-zero when any check fails.
+ *
+ * The vector kernels that some CPUs lack (avx2, avx512) are left out of
+ * those sweeps: --kernel=K runs the three sweeps for SELVANE_KERNEL = K
+ * alone, as a test of its own that runs only where the CPU has K (cpuhas)
+ * and is reported skipped elsewhere.
  */
 #include "mexhost.h"
 #include "support/reference.h"
@@ -46,6 +52,10 @@ using mexhost::callresult;
 using mexhost::cplx;
 
 int failures = 0;
+
+// The values of SELVANE_KERNEL that the sweeps take: every one but avx2 and
+// avx512, or the one of --kernel.
+std::vector<const char *> sweepkernels = {nullptr, "scalar", "sse2", "auto", "unknown-kernel"};
 
 void check(bool ok, const std::string &where, const std::string &what)
 {
@@ -481,23 +491,23 @@ void referencechecks(const std::string &path)
     }
     check(!entries.empty(), "reference file", "holds no cases");
     reference::savedenvironment saved;
-    for (const reference::setting &setting : reference::everypath()) {
-        setting.apply();
-        for (const reference::entry &e : entries) {
-            const std::string name = "reference " + e.name + " with " + setting.describe();
-            const reference::replayed r = reference::replay(gatewayfn, e);
-            check(r.trouble.empty(), name, r.trouble);
-            const std::string d = reference::difference(e, r.got);
-            check(d.empty(), name, d);
+    for (const char *k : sweepkernels)
+        for (const reference::setting &setting : reference::pathsof(k)) {
+            setting.apply();
+            for (const reference::entry &e : entries) {
+                const std::string name = "reference " + e.name + " with " + setting.describe();
+                const reference::replayed r = reference::replay(gatewayfn, e);
+                check(r.trouble.empty(), name, r.trouble);
+                const std::string d = reference::difference(e, r.got);
+                check(d.empty(), name, d);
+            }
         }
-    }
 }
 
 // Random calls (reference::randomentry): every kernel and thread count must
 // return the bits of the scalar kernel on one thread.
 void pathchecks()
 {
-    const char *const kernels[] = {"scalar", "sse2", "avx2", "avx512", "auto"};
     const char *const threads[] = {"1", "2", "3", "7"};
     reference::savedenvironment saved;
     for (uint64_t seed = 1; seed <= 80; ++seed) {
@@ -505,7 +515,7 @@ void pathchecks()
         reference::scalarpath().apply();
         const reference::replayed want = reference::replay(gatewayfn, e);
         check(want.trouble.empty(), e.name + " on the scalar path", want.trouble);
-        for (const char *k : kernels)
+        for (const char *k : sweepkernels)
             for (const char *t : threads) {
                 const reference::setting path{k, t};
                 path.apply();
@@ -521,7 +531,6 @@ void pathchecks()
 /* The solver's random calls: recorded on the scalar path, and the same bits on every other. */
 void solverchecks(mexhost::gateway solve)
 {
-    const char *const kernels[] = {"scalar", "sse2", "avx2", "avx512", "auto"};
     const char *const threads[] = {"1", "2", "3", "7"};
     reference::savedenvironment saved;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
@@ -534,7 +543,7 @@ void solverchecks(mexhost::gateway solve)
         for (const cplx &v : want.z.v)
             std::fprintf(results, "%016llx %016llx\n", static_cast<unsigned long long>(bits(v.real())),
                          static_cast<unsigned long long>(bits(v.imag())));
-        for (const char *k : kernels)
+        for (const char *k : sweepkernels)
             for (const char *t : threads) {
                 const reference::setting path{k, t};
                 path.apply();
@@ -567,27 +576,44 @@ mexhost::gateway load(const char *path)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <selvane MEX-file> <cauchysolve MEX-file> <results file> [<reference file>]\n",
-                     argv[0]);
+    const char *const prefix = "--kernel=";
+    const bool onekernel = argc > 1 && std::strncmp(argv[1], prefix, std::strlen(prefix)) == 0;
+    if (onekernel ? argc != 5 : argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s <selvane MEX-file> <cauchysolve MEX-file> <results file> [<reference file>]\n"
+                     "       %s --kernel=K <selvane MEX-file> <cauchysolve MEX-file> <reference file>\n",
+                     argv[0], argv[0]);
         return 2;
+    }
+    if (onekernel) {
+        sweepkernels = {argv[1] + std::strlen(prefix)};
+        ++argv;
     }
     gatewayfn = load(argv[1]);
     const mexhost::gateway solve = load(argv[2]);
     if (gatewayfn == nullptr || solve == nullptr) return 1;
 
-    results = std::fopen(argv[3], "w");
-    if (results == nullptr) {
-        std::perror(argv[3]);
-        return 1;
+    if (onekernel) {
+        // The sweeps of one kernel; the solver's outcomes go nowhere.
+        results = std::fopen("/dev/null", "w");
+        solverchecks(solve);
+        std::fclose(results);
+        referencechecks(argv[3]);
+        pathchecks();
+    } else {
+        results = std::fopen(argv[3], "w");
+        if (results == nullptr) {
+            std::perror(argv[3]);
+            return 1;
+        }
+        std::fprintf(results, "mexVersion MATLAB R14 native\n");
+        gatewaychecks();
+        eliminations();
+        solverchecks(solve);
+        std::fclose(results);
+        if (argc == 5) referencechecks(argv[4]);
+        pathchecks();
     }
-    std::fprintf(results, "mexVersion MATLAB R14 native\n");
-    gatewaychecks();
-    eliminations();
-    solverchecks(solve);
-    std::fclose(results);
-    if (argc == 5) referencechecks(argv[4]);
-    pathchecks();
 
     if (failures != 0) {
         std::fprintf(stderr, "%d checks failed\n", failures);

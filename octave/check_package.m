@@ -1,10 +1,11 @@
 function check_package (tarball, prefix, refmex)
   % Installs the package tarball into the package prefix, and nowhere else,
   % as a user would; checks that pkg load makes the installed MEX-file
-  % callable with its help beside it, and the solvers with it, that pkg
-  % test selvane passes there and runs the solvers' tests too,
-  % that the installed module gives the same bits as the build refmex, and
-  % that pkg uninstall removes it again.
+  % callable with its help beside it, and the solvers with it, that the
+  % installed functions are those of inst/ (so that their self-tests are
+  % the ones the build folder runs), that the module passes its own
+  % self-tests there, that it and the installed solvers give the same bits
+  % as the build of refmex, and that pkg uninstall removes it again.
   pkg ('prefix', prefix, prefix);
   pkg ('local_list', fullfile (prefix, 'octave_packages'));
   pkg ('install', tarball);
@@ -24,14 +25,14 @@ function check_package (tarball, prefix, refmex)
     expect (strcmp (fileparts (g), d), '%s resolves to %s, not into %s', fn{1}, g, d);
   end
 
-  out = evalc ('pkg test selvane');
-  printf ('%s', out);
-  pass = str2double (regexp (out, 'PASS\s+(\d+)', 'tokens', 'once'));
-  fail = str2double (regexp (out, 'FAIL\s+(\d+)', 'tokens', 'once'));
-  expect (isscalar (pass) && pass > 0 && fail == 0, 'pkg test selvane: %g passed, %g failed', pass, fail);
-  for fn = {'selvane_solve', 'selvane_toeplitz'}
-    expect (! isempty (strfind (out, [fn{1} '.m'])), 'pkg test selvane did not run the tests of %s', fn{1});
+  inst = fullfile (fileparts (mfilename ('fullpath')), '..', 'inst');
+  for fn = {'selvane', 'selvane_solve', 'selvane_toeplitz'}
+    expect (strcmp (fileread (fullfile (d, [fn{1} '.m'])), fileread (fullfile (inst, [fn{1} '.m']))), ...
+            'the installed %s.m is not inst/%s.m', fn{1}, fn{1});
   end
+  expect (exist (fullfile (d, 'private', 'cauchysolve.mex'), 'file') > 0, 'no solvers'' engine in %s', d);
+  [n, nmax] = test ('selvane');
+  expect (nmax > 0 && n == nmax, 'test selvane on the installed module: %d of %d passed', n, nmax);
 
   same_results (refmex);
 

@@ -1,8 +1,12 @@
 function same_results (refmex)
   % The selvane on the path and the MEX-file refmex, another build of the
   % same sources, give the same outputs bit for bit, in both modes, with
-  % and without pivoting, on problems big enough for every code path.
+  % and without pivoting, on problems big enough for every code path;
   % refmex is called under the name selvane_ref from a folder of its own.
+  % Then the solvers on the path (selvane_solve and selvane_toeplitz, with
+  % the solvers' engine beside them) against those in refmex's folder, on
+  % systems that take the elimination (n > 400 for selvane_toeplitz) and
+  % refinement: the same bits.
   d = tempname ();
   mkdir (d);
   unwind_protect
@@ -29,6 +33,27 @@ function same_results (refmex)
     rmdir (d, 's');
   end_unwind_protect
   printf ('%s gives the same bits as %s\n', which ('selvane'), refmex);
+
+  n = 150;
+  x = exp (2i * pi * (0:n-1)' / n); y = exp (2i * pi * ((0:n-1)' + 0.5) / n);
+  G = crandn (n, 2); B = crandn (n, 2); rhs = crandn (n, 2);
+  m = 450;
+  c = crandn (m, 1); r = crandn (m, 1); tb = crandn (m, 1);
+  here = {which('selvane_solve'), which('selvane_toeplitz')};
+  got = {selvane_solve(x, y, G, B, rhs), selvane_toeplitz(c, r, tb)};
+  refdir = fileparts (refmex);
+  addpath (refdir);
+  unwind_protect
+    there = {which('selvane_solve'), which('selvane_toeplitz')};
+    want = {selvane_solve(x, y, G, B, rhs), selvane_toeplitz(c, r, tb)};
+  unwind_protect_cleanup
+    rmpath (refdir);
+  end_unwind_protect
+  for k = 1:2
+    expect (! strcmp (here{k}, there{k}), 'both runs of the solver took %s', here{k});
+    expect (isequal (hexes (got(k)), hexes (want(k))), '%s and %s differ', here{k}, there{k});
+  end
+  printf ('%s and %s give the same bits as those in %s\n', here{:}, refdir);
 end
 
 function h = hexes (c)

@@ -1,21 +1,36 @@
-function test_exact_residual ()
+function test_exact_residual (part)
   % exact_residual on residuals known exactly, its rows-function path, the
   % row functions for Toeplitz and Cauchy-like matrices, and, when
-  % toeplitz_levinson.mex is on the path, the Levinson solver checked with them.
+  % toeplitz_levinson.mex is on the path, the Levinson solver checked with
+  % them.  test_exact_residual ('residual') runs the first three groups
+  % alone, test_exact_residual ('levinson') the Levinson solver's alone,
+  % and exits with status 77 (a skip for ctest) when its module is not on
+  % the path.
+  if (nargin < 1)
+    part = 'both';
+  end
   rand ('seed', 11); randn ('seed', 11);
-  groups = {
-    'exact residuals where the double residual has cancelled', @cancellation
-    'a rows function gives what the whole matrix gives', @rows_function
-    'toeplitz_rows and cauchy_rows give the rows of the whole matrix', @row_functions
-  };
-  if (exist ('toeplitz_levinson') == 3)
+  groups = cell (0, 2);
+  if (! strcmp (part, 'levinson'))
     groups = [groups; {
-      'toeplitz_levinson agrees with T\b and has a small backward error', @levinson_solves
-      'toeplitz_levinson stops on a singular leading block', @levinson_breakdown
-      'toeplitz_levinson rejects bad arguments', @levinson_badargs
+      'exact residuals where the double residual has cancelled', @cancellation
+      'a rows function gives what the whole matrix gives', @rows_function
+      'toeplitz_rows and cauchy_rows give the rows of the whole matrix', @row_functions
     }];
-  else
-    printf ('note    exact_residual: toeplitz_levinson.mex is not on the path; its checks are skipped\n');
+  end
+  if (! strcmp (part, 'residual'))
+    if (exist ('toeplitz_levinson') == 3)
+      groups = [groups; {
+        'toeplitz_levinson agrees with T\b and has a small backward error', @levinson_solves
+        'toeplitz_levinson stops on a singular leading block', @levinson_breakdown
+        'toeplitz_levinson rejects bad arguments', @levinson_badargs
+      }];
+    elseif (strcmp (part, 'levinson'))
+      printf ('skipped: toeplitz_levinson.mex is not on the path\n');
+      exit (77);
+    else
+      printf ('note    exact_residual: toeplitz_levinson.mex is not on the path; its checks are skipped\n');
+    end
   end
   run_groups ('exact_residual', groups);
 end

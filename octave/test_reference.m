@@ -1,13 +1,18 @@
-function test_reference ()
+function test_reference (kernels)
   % The reference results through Octave's own MEX interface: every call of
   % tests/support/reference.txt, under every SELVANE_KERNEL and
   % SELVANE_NUM_THREADS (set with setenv between calls), must return the
   % file's message and identifier or the file's bits in every element of
-  % every output.
+  % every output.  test_reference (KERNELS) takes only the values of the
+  % cell KERNELS ('' for unset; ctest runs avx2 and avx512 as tests of
+  % their own, skipped on a CPU without them).
   here = fileparts (mfilename ('fullpath'));
   cases = read_reference (fullfile (here, '..', 'tests', 'support', 'reference.txt'));
   expect (numel (cases) > 0, 'the reference file holds no cases');
-  run_over_paths ('reference', {'', 'scalar', 'sse2', 'avx2', 'avx512', 'auto', 'unknown-kernel'}, ...
+  if (nargin < 1)
+    kernels = {'', 'scalar', 'sse2', 'avx2', 'avx512', 'auto', 'unknown-kernel'};
+  end
+  run_over_paths ('reference', kernels, ...
                   {'', '1', '2', '3', '7'}, @() replay_all (cases));
 end
 

@@ -9,7 +9,9 @@
  *   SELVANE_NUM_THREADS  a count N >= 1 of decimal digits: N threads at every
  *                        size (fewer only when the call has fewer rows of
  *                        work than N), at most the CPUs this process may run
- *                        on; a larger N means all of them.  Unset, empty or
+ *                        on; a larger N means all of them.  Not on the
+ *                        scalar kernel, the reference: it runs on the
+ *                        calling thread alone.  Unset, empty or
  *                        anything else (0, a sign, spaces, letters): the
  *                        default count, chosen by the call.
  */

@@ -4,6 +4,7 @@
  */
 #include "support/reference.h"
 
+#include "kernels/cpu.h"
 #include "support/scratch.h"
 
 #include <cinttypes>
@@ -546,7 +547,8 @@ std::vector<entry> read(const std::string &path)
 
 namespace {
 
-const char *const variables[2] = {"SELVANE_KERNEL", "SELVANE_NUM_THREADS"};
+// The settings a call reads, and the test-only mask of CPU features.
+const char *const variables[3] = {"SELVANE_KERNEL", "SELVANE_NUM_THREADS", "SELVANE_CPU_WITHOUT"};
 
 void assign(const char *name, const char *value)
 {
@@ -568,13 +570,35 @@ void setting::apply() const
     assign(variables[1], threads);
 }
 
-std::vector<setting> everypath()
+const std::vector<const char *> &kernelnames()
 {
-    const char *const kernels[] = {nullptr, "scalar", "sse2", "avx2", "avx512", "auto", "unknown-kernel"};
+    static const std::vector<const char *> names = {nullptr, "scalar", "sse2", "avx2", "avx512", "auto", "unknown-kernel"};
+    return names;
+}
+
+std::string kernelmissing(const char *name)
+{
+    if (name == nullptr) return "";
+    if (std::strcmp(name, "avx512") == 0 && !hasavx512())
+        return "skipped: this CPU runs no AVX-512 kernel (it needs AVX-512 F, DQ, VL and BW)";
+    if (std::strcmp(name, "avx2") == 0 && !hasavx2()) return "skipped: this CPU runs no AVX2 kernel";
+    return "";
+}
+
+std::vector<setting> pathsof(const char *kernel)
+{
     const char *const threads[] = {nullptr, "1", "2", "3", "7"};
     std::vector<setting> v;
-    for (const char *k : kernels)
-        for (const char *t : threads) v.push_back({k, t});
+    for (const char *t : threads) v.push_back({kernel, t});
+    return v;
+}
+
+std::vector<setting> everypath()
+{
+    std::vector<setting> v;
+    for (const char *k : kernelnames())
+        if (kernelmissing(k).empty())
+            for (const setting &s : pathsof(k)) v.push_back(s);
     return v;
 }
 
@@ -582,7 +606,7 @@ setting scalarpath() { return {"scalar", "1"}; }
 
 savedenvironment::savedenvironment()
 {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const char *v = std::getenv(variables[i]);
         had[i] = v != nullptr;
         if (had[i]) value[i] = v;
@@ -591,7 +615,7 @@ savedenvironment::savedenvironment()
 
 savedenvironment::~savedenvironment()
 {
-    for (int i = 0; i < 2; ++i) assign(variables[i], had[i] ? value[i].c_str() : nullptr);
+    for (int i = 0; i < 3; ++i) assign(variables[i], had[i] ? value[i].c_str() : nullptr);
 }
 
 }  // namespace reference

@@ -168,15 +168,32 @@ struct setting {
 };
 
 /*
- * Every kernel name (and unset, and an unknown name, which means auto)
- * with every thread count of interest (and unset).
+ * The values of SELVANE_KERNEL that the sweeps take: unset, every kernel's
+ * name, auto and an unknown name (which means auto).
+ */
+const std::vector<const char *> &kernelnames();
+
+/*
+ * Why this CPU cannot run the kernel that SELVANE_KERNEL = name asks for
+ * (avx2 or avx512 on a CPU without it, by the module's own check of the
+ * CPU, kernels/cpu.h), or "" when it can: then a test of that kernel is
+ * skipped with this note rather than run on a narrower kernel.
+ */
+std::string kernelmissing(const char *name);
+
+/* One value of SELVANE_KERNEL with every thread count of interest (and unset). */
+std::vector<setting> pathsof(const char *kernel);
+
+/*
+ * Every kernel name of kernelnames that this CPU runs, with every thread
+ * count of interest (and unset).
  */
 std::vector<setting> everypath();
 
 /* The reference path: the scalar kernel on one thread. */
 setting scalarpath();
 
-/* Restores the environment variables as they were on construction. */
+/* Restores SELVANE_KERNEL, SELVANE_NUM_THREADS and SELVANE_CPU_WITHOUT as they were on construction. */
 struct savedenvironment {
     savedenvironment();
     ~savedenvironment();
@@ -184,8 +201,8 @@ struct savedenvironment {
     savedenvironment &operator=(const savedenvironment &) = delete;
 
 private:
-    bool had[2];
-    std::string value[2];
+    bool had[3];
+    std::string value[3];
 };
 
 }  // namespace reference

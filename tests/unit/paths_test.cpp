@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cmath>
 #include <string>
 
@@ -33,10 +35,21 @@ struct tally {
     }
 };
 
-TEST(Paths, EveryKernelAndThreadCountGivesTheScalarBits)
+// One test for each kernel: a kernel this CPU does not run is reported as
+// skipped, with a note, not run on the narrower one it would fall back to.
+class KernelPaths : public testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        const std::string why = reference::kernelmissing(GetParam());
+        if (!why.empty()) GTEST_SKIP() << why;
+    }
+};
+
+const char *const threadcounts[] = {"1", "2", "3", "7"};
+
+TEST_P(KernelPaths, EveryThreadCountGivesTheScalarBits)
 {
-    const char *const kernels[] = {"scalar", "sse2", "avx2", "avx512", "auto"};
-    const char *const threads[] = {"1", "2", "3", "7"};
     reference::savedenvironment saved;
     tally seen;
     for (uint64_t seed = 1; seed <= 400; ++seed) {
@@ -45,15 +58,14 @@ TEST(Paths, EveryKernelAndThreadCountGivesTheScalarBits)
         const reference::replayed want = reference::replay(mexFunction, e);
         ASSERT_EQ(want.trouble, "") << e.name << " on the scalar path";
         seen.add(want.got);
-        for (const char *k : kernels)
-            for (const char *t : threads) {
-                const reference::setting path{k, t};
-                path.apply();
-                const reference::replayed got = reference::replay(mexFunction, e);
-                const std::string where = e.name + " with " + path.describe();
-                EXPECT_EQ(got.trouble, "") << where;
-                EXPECT_EQ(reference::difference(want.got, got.got), "") << where;
-            }
+        for (const char *t : threadcounts) {
+            const reference::setting path{GetParam(), t};
+            path.apply();
+            const reference::replayed got = reference::replay(mexFunction, e);
+            const std::string where = e.name + " with " + path.describe();
+            EXPECT_EQ(got.trouble, "") << where;
+            EXPECT_EQ(reference::difference(want.got, got.got), "") << where;
+        }
     }
     EXPECT_GT(seen.errors, 10);
     EXPECT_GT(seen.stops, 10);
@@ -96,36 +108,89 @@ TEST(Paths, TeamsThatRecutTheirSharesGiveTheScalarBits)
 // The solver's gateway on random calls: zero pivots, equal nodes, real
 // data and nodes far from 1 among them; every kernel and thread count
 // ends each call as the scalar kernel on one thread does, bit for bit.
-// Then calls large enough that a team cuts its shares again as it goes.
-TEST(Paths, SolverEveryKernelAndThreadCountGivesTheScalarBits)
+TEST_P(KernelPaths, SolverEveryThreadCountGivesTheScalarBits)
 {
-    const char *const kernels[] = {"scalar", "sse2", "avx2", "avx512", "auto"};
-    const char *const threads[] = {"1", "2", "3", "7"};
     reference::savedenvironment saved;
     int singular = 0, nulls = 0, solved = 0;
-    auto compare = [&](const solvecases::call &c, const std::vector<reference::setting> &paths) {
+    for (uint64_t seed = 1; seed <= 200; ++seed) {
+        const solvecases::call c = solvecases::random(seed);
         reference::scalarpath().apply();
         const solvecases::outcome want = solvecases::run(selvanesolve, c);
         ASSERT_EQ(want.leftblocks, 0) << c.name;
         singular += want.identifier == "selvane:singular";
         nulls += want.identifier == "selvane:nullDenominator";
         solved += want.error.empty();
-        for (const reference::setting &path : paths) {
+        for (const char *t : threadcounts) {
+            const reference::setting path{GetParam(), t};
             path.apply();
             EXPECT_EQ(solvecases::difference(want, solvecases::run(selvanesolve, c)), "")
                 << c.name << " with " << path.describe();
         }
-    };
-    std::vector<reference::setting> every;
-    for (const char *k : kernels)
-        for (const char *t : threads) every.push_back({k, t});
-    for (uint64_t seed = 1; seed <= 200; ++seed) compare(solvecases::random(seed), every);
+    }
     EXPECT_GT(singular, 5);
     EXPECT_GT(nulls, 5);
     EXPECT_GT(solved, 150);
-    const std::vector<reference::setting> teams = {{"auto", "2"}, {"auto", "3"}, {"auto", "5"}};
-    compare(solvecases::large(1, 900, 2, 1), teams);
-    compare(solvecases::large(2, 700, 3, 3), teams);
+}
+
+// The threads of this process now.
+int threadsnow()
+{
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/task")) {
+        while (const dirent *e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+// The solver at its default, self-adjusting thread count (SELVANE_NUM_THREADS
+// unset), at a size where the cost model makes that count a team (some tens
+// of microseconds of work a step on every kernel: n = 1000 with r = 36 and
+// two right-hand sides, which is few steps of wide rows), so that the call starts a team where another CPU is
+// idle, watches it, and may end it and finish alone.  The bits are the
+// one-thread call's.  The pool's threads, once started, stay: a call that
+// started a team leaves the process with more threads.  On a machine with
+// no idle CPU at any of the calls the count stays one, and the test says
+// so as a skip.  ThreadSanitizer runs it without a thread count
+// (scripts/test).
+TEST(Paths, SolverDefaultCountGivesTheOneThreadBits)
+{
+    reference::savedenvironment saved;
+    const solvecases::call c = solvecases::large(3, 1000, 36, 2);
+    reference::setting{"auto", "1"}.apply();
+    const solvecases::outcome want = solvecases::run(selvanesolve, c);
+    ASSERT_EQ(want.leftblocks, 0) << c.name;
+    ASSERT_EQ(want.error, "") << c.name;
+    const int before = threadsnow();
+    const reference::setting path{"auto", nullptr};
+    bool team = false;
+    for (int k = 0; k < 5 && !team; ++k) {
+        path.apply();
+        EXPECT_EQ(solvecases::difference(want, solvecases::run(selvanesolve, c)), "")
+            << c.name << " with " << path.describe() << ", call " << k + 1;
+        team = threadsnow() > before;
+    }
+    if (!team) GTEST_SKIP() << "skipped: the default count stayed at one thread in 5 calls (no CPU was idle)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelPaths, testing::Values("scalar", "sse2", "avx2", "avx512", "auto"),
+                         [](const testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
+
+// Solver calls large enough that a team cuts its shares again as it goes.
+TEST(Paths, SolverTeamsThatRecutTheirSharesGiveTheScalarBits)
+{
+    reference::savedenvironment saved;
+    for (const solvecases::call &c : {solvecases::large(1, 900, 2, 1), solvecases::large(2, 700, 3, 3)}) {
+        reference::scalarpath().apply();
+        const solvecases::outcome want = solvecases::run(selvanesolve, c);
+        ASSERT_EQ(want.leftblocks, 0) << c.name;
+        for (const char *threads : {"2", "3", "5"}) {
+            const reference::setting path{"auto", threads};
+            path.apply();
+            EXPECT_EQ(solvecases::difference(want, solvecases::run(selvanesolve, c)), "")
+                << c.name << " with " << path.describe();
+        }
+    }
 }
 
 }  // namespace

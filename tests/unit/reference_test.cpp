@@ -40,10 +40,21 @@ TEST(Reference, FileHoldsTheTableOfCases)
     }
 }
 
-TEST(Reference, EveryPathReturnsTheReferenceBits)
+// One test for each value of SELVANE_KERNEL, with every thread count; a
+// kernel this CPU does not run is reported as skipped, with a note.
+class ReferencePaths : public testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        const std::string why = reference::kernelmissing(GetParam());
+        if (!why.empty()) GTEST_SKIP() << why;
+    }
+};
+
+TEST_P(ReferencePaths, ReturnTheReferenceBits)
 {
     reference::savedenvironment saved;
-    for (const reference::setting &path : reference::everypath()) {
+    for (const reference::setting &path : reference::pathsof(GetParam())) {
         path.apply();
         for (const entry &e : committed()) {
             const std::string where = e.name + " with " + path.describe();
@@ -53,6 +64,14 @@ TEST(Reference, EveryPathReturnsTheReferenceBits)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ReferencePaths, testing::ValuesIn(reference::kernelnames()),
+                         [](const testing::TestParamInfo<const char *> &p) {
+                             std::string name = p.param == nullptr ? "unset" : p.param;
+                             for (char &c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 // A call that raises "Null denominator" gives back its scratch itself, on
 // every path, wherever the equal nodes are met.

@@ -1,5 +1,7 @@
 // The team: members and their numbers, the pool behind them, the signals
 // they wait on, and the settings read from the environment.
+#include "kernels/kernels.h"
+#include "sharing/costmodel.h"
 #include "sharing/cpus.h"
 #include "sharing/environment.h"
 #include "sharing/team.h"
@@ -15,10 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -336,23 +341,66 @@ TEST(Environment, ThreadCount)
     }
 }
 
+// SELVANE_KERNEL on this CPU, and on the CPUs that SELVANE_CPU_WITHOUT
+// makes of it: without AVX-512, and without AVX2 (and so AVX-512).  The
+// mask only removes what the CPU has; the kernel chosen, and the table a
+// kernel names, follow what is left.
 TEST(Environment, Kernel)
 {
     reference::savedenvironment saved;
-    const bool avx2 = __builtin_cpu_supports("avx2"), avx512 = __builtin_cpu_supports("avx512f");
-    const kernel best = avx512 ? kernel::avx512 : avx2 ? kernel::avx2 : kernel::sse2;
+    unsetenv("SELVANE_CPU_WITHOUT");
+    const bool cpuavx2 = hasavx2(), cpuavx512 = hasavx512();
+    EXPECT_TRUE(cpuavx2 || !cpuavx512) << "AVX-512 kernels on a CPU without AVX2";
     const struct {
-        const char *value;
-        kernel want;
-    } cases[] = {
-        {"scalar", kernel::scalar}, {"sse2", kernel::sse2}, {"avx2", avx2 ? kernel::avx2 : kernel::sse2},
-        {"avx512", best},           {"auto", best},         {nullptr, best},
-        {"", best},                 {"AVX2", best},         {"Scalar", best},
-        {"sse2 ", best},            {"avx1024", best},
+        const char *mask;
+        bool avx2, avx512;
+    } masks[] = {
+        {nullptr, cpuavx2, cpuavx512}, {"", cpuavx2, cpuavx512},      {"avx512", cpuavx2, false},
+        {"avx2", false, false},        {"AVX2", cpuavx2, cpuavx512},  {"avx512 ", cpuavx2, cpuavx512},
+        {"sse2", cpuavx2, cpuavx512},
     };
-    for (const auto &c : cases) {
-        setenvironment("SELVANE_KERNEL", c.value);
-        EXPECT_EQ(kernelfromenvironment(), c.want) << (c.value ? c.value : "(unset)");
+    for (const auto &m : masks) {
+        setenvironment("SELVANE_CPU_WITHOUT", m.mask);
+        const std::string where = std::string("SELVANE_CPU_WITHOUT=") + (m.mask ? m.mask : "(unset)");
+        EXPECT_EQ(hasavx2(), m.avx2) << where;
+        EXPECT_EQ(hasavx512(), m.avx512) << where;
+        const kernel avx2 = m.avx2 ? kernel::avx2 : kernel::sse2;
+        const kernel best = m.avx512 ? kernel::avx512 : avx2;
+        EXPECT_EQ(widest(), best) << where;
+        const struct {
+            const char *value;
+            kernel want;
+        } cases[] = {
+            {"scalar", kernel::scalar}, {"sse2", kernel::sse2}, {"avx2", avx2},       {"avx512", best},
+            {"auto", best},             {nullptr, best},        {"", best},           {"AVX2", best},
+            {"Scalar", best},           {"sse2 ", best},        {"avx1024", best},
+        };
+        for (const auto &c : cases) {
+            setenvironment("SELVANE_KERNEL", c.value);
+            EXPECT_EQ(kernelfromenvironment(), c.want) << where << " SELVANE_KERNEL=" << (c.value ? c.value : "(unset)");
+        }
+        // A kernel the CPU lacks names the table of the widest it has.
+        EXPECT_EQ(&kernelsof(kernel::avx512), &kernelsof(best)) << where;
+        EXPECT_EQ(&kernelsof(kernel::avx2), &kernelsof(avx2)) << where;
+        EXPECT_NE(&kernelsof(kernel::sse2), &kernelsof(kernel::scalar)) << where;
+    }
+}
+
+// SELVANE_NUM_THREADS on the vector kernels, at any size; the scalar kernel,
+// the reference, runs on the calling thread alone whatever it says.
+TEST(Environment, ThreadCountHoldsOnTheVectorKernelsOnly)
+{
+    reference::savedenvironment saved;
+    const int cpus = usablecpus();
+    setenvironment("SELVANE_NUM_THREADS", "4");
+    for (const char *k : {"scalar", "sse2", "auto"}) {
+        setenvironment("SELVANE_KERNEL", k);
+        const int want = std::strcmp(k, "scalar") == 0 ? 1 : std::min(4, cpus);
+        for (const double units : {1.0, 1e12}) {
+            const corepath p = choosepath(units, 100.0, 1000);
+            EXPECT_EQ(p.threads, want) << "SELVANE_KERNEL=" << k << ", " << units << " units";
+            EXPECT_FALSE(p.watched) << "SELVANE_KERNEL=" << k;
+        }
     }
 }
 
