@@ -54,9 +54,12 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
 %   holds berr after the first solve (row 1) and after each refinement
 %   step (one row each), so rows(history) is the number of eliminations; a
 %   column that has stopped repeats its berr in the later rows.
-%   A warning selvane:inaccurate is given when berr exceeds 8*eps in some
-%   column: x then solves exactly only a system that far from T*x = b,
-%   where T\b would usually do better.
+%   A warning selvane:inaccurate is given when some column's backward
+%   error is measured above 8*eps: x then solves exactly only a system
+%   that far from T*x = b, where T\b would usually do better.  A berr at
+%   the FFT residual's level is not measured and gives no warning, even
+%   where that level is above 8*eps (a banded T and a smooth x, as for
+%   T = eye(n) and b = ones(n, 1), put it at about sqrt(n)/2*eps).
 %
 %   Accuracy.  Backward errors as above, but with the residual computed
 %   in double-double arithmetic from T formed densely (not by the FFTs),
@@ -127,17 +130,18 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
   f = exponents (max (abs (b(:, live)), [], 1));
   t = prepare (scaled (c, -e), scaled (r, -e), allreal);
   bs = scaled (b(:, live), -f);
+  measured = false (1, k);
   if (n <= densemost ())
     xs = densesolve (t, bs);
-    [~, berr(live)] = residual (t, xs, bs);
+    [~, berr(live), measured(live)] = residual (t, xs, bs);
     h = berr(live);
   else
-    [xs, berr(live), h] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), bs, steps);
+    [xs, berr(live), h, measured(live)] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), bs, steps);
   end
   x(:, live) = scaled (xs, f - e);
   history = zeros (rows (h), k);
   history(:, live) = h;
-  inaccurate (berr, rows (history));
+  inaccurate (berr, measured, rows (history));
 end
 
 % The refinement loop, the warning and the input checks call no other
@@ -145,13 +149,15 @@ end
 % text and drive them with synthetic solves, residuals and backward
 % errors, so that their rules are checked apart from the numerics.
 
-function inaccurate (berr, solves)
-  % The warning that some column's backward error exceeds 8*eps.
-  if (any (berr > 8 * eps))
+function inaccurate (berr, measured, solves)
+  % The warning that some column's backward error is measured (its
+  % residual seen above the FFT's rounding) and exceeds 8*eps.
+  large = berr > 8 * eps & measured;
+  if (any (large))
     warning ('selvane:inaccurate', ...
              ['selvane_toeplitz: backward error %.1e after %d solves: x is the exact solution only ' ...
               'of a system that far from T*x = b (T ill-conditioned or nearly singular)'], ...
-             max (berr), solves);
+             max (berr(large)), solves);
   end
 end
 
@@ -174,13 +180,13 @@ function x = densesolve (t, b)
   end
 end
 
-function [x, berr, history] = refine (solve, residual, b, steps)
+function [x, berr, history, seen] = refine (solve, residual, b, steps)
   % The first solve, then refinement column by column: a column is solved
   % again on its residual while its backward error halves at each step and
   % is still above what the FFT residual can see; each keeps its best x.
   % solve (d) solves T*x = d for the columns of d; residual (x, d) gives
   % d - T*x, the backward error of each column and where the residual
-  % rose above its rounding (seen).
+  % rose above its rounding (seen, returned for the x kept).
   x = solve (b);
   [res, berr, seen] = residual (x, b);
   history = berr;
@@ -198,6 +204,7 @@ function [x, berr, history] = refine (solve, residual, b, steps)
     x(:, keep) = xs(:, better);
     res(:, keep) = ress(:, better);
     berr(keep) = berrs(better);
+    seen(keep) = seens(better);
     active(a) = halved & seens;
     history(end+1, :) = berr;
   end
@@ -435,10 +442,10 @@ end
 %!  seen = berr > floors(b);
 %!endfunction
 
-%!function [x, berr, history] = refined (seq, floors, steps)
+%!function [x, berr, history, seen] = refined (seq, floors, steps)
 %!  % The refinement loop of selvane_toeplitz on scripted backward errors.
 %!  refine = internal ("refine");
-%!  [x, berr, history] = refine (@(d) ones (size (d)), @(x, b) scripted (seq, floors, x, b), ...
+%!  [x, berr, history, seen] = refine (@(d) ones (size (d)), @(x, b) scripted (seq, floors, x, b), ...
 %!                               1:numel (seq), steps);
 %!endfunction
 
@@ -573,8 +580,8 @@ end
 %! };
 %! for i = 1:rows (cases)
 %!   [seq, fl, steps, solves, history] = cases{i, :};
-%!   [x, berr, hist] = refined ({seq}, fl, steps);
-%!   assert (isequal ({x, berr, hist}, {solves, history(end), history}), ...
+%!   [x, berr, hist, seen] = refined ({seq}, fl, steps);
+%!   assert (isequal ({x, berr, hist, seen}, {solves, history(end), history, history(end) > fl}), ...
 %!           "case %d: x from %d solves, berr %g, history %s", i, x, berr, mat2str (hist'));
 %! end
 %! % All columns of one steps count in one call: each as alone, and a
@@ -607,52 +614,74 @@ end
 %! end
 
 %!test
-%! % The warning selvane:inaccurate: given when some column's berr exceeds
-%! % 8*eps, not at 8*eps or below; its message gives the largest berr and
-%! % the solves.  Then on real systems: the first solve of a random T of
-%! % n = 450, between 8*eps and 800*eps, warns; refined, it does not.
+%! % The warning selvane:inaccurate: given when some column's backward
+%! % error is measured (its residual seen above the FFT's rounding) and
+%! % exceeds 8*eps, not at 8*eps or below, nor for a berr at the FFT's
+%! % level, however large; its message gives the largest measured berr and
+%! % the solves.
 %! inaccurate = internal ("inaccurate");
 %! just = 8 * eps;
-%! cases = {     % berr, warned
-%!   [],                                      false
-%!   0,                                       false
-%!   just,                                    false
-%!   [just, 0, just],                         false
-%!   just * (1 - eps),                        false
-%!   just * (1 + eps),                        true
-%!   [0, just * (1 + eps)],                   true
-%!   [just, 9 * eps],                         true
-%!   1e-14,                                   true
-%!   1e-12,                                   true
+%! cases = {     % berr, measured, warned
+%!   [],                       [],           false
+%!   0,                        true,         false
+%!   just,                     true,         false
+%!   [just, 0, just],          [true true true], false
+%!   just * (1 - eps),         true,         false
+%!   just * (1 + eps),         true,         true
+%!   [0, just * (1 + eps)],    [true true],  true
+%!   [just, 9 * eps],          [true true],  true
+%!   1e-14,                    true,         true
+%!   1e-12,                    true,         true
+%!   1e-12,                    false,        false
+%!   [1e-12, 9 * eps],         [false true], true
+%!   [1e-12, 7 * eps],         [false true], false
 %! };
 %! warning ("error", "selvane:inaccurate", "local");   % raised, so that it can be caught
 %! for i = 1:rows (cases)
-%!   [berr, warned] = cases{i, :};
+%!   [berr, measured, warned] = cases{i, :};
 %!   err = struct ("identifier", "", "message", "");
 %!   try
-%!     inaccurate (berr, 3);
+%!     inaccurate (berr, measured, 3);
 %!   catch err
 %!   end
 %!   assert (strcmp (err.identifier, "selvane:inaccurate") == warned, "case %d: warning '%s'", i, err.message);
 %!   if (warned)
-%!     assert (! isempty (strfind (err.message, sprintf ("%.1e after 3 solves", max (berr)))), err.message);
+%!     largest = sprintf ("%.1e after 3 solves", max (berr(measured)));
+%!     assert (! isempty (strfind (err.message, largest)), err.message);
 %!   end
 %! end
+
+%!test
+%! % The warning on real systems: given exactly where some column's berr
+%! % exceeds 8*eps above its floor (a random T, first solve and refined),
+%! % and not for a banded T and smooth b whose berr sits at its floor
+%! % above 8*eps while the exact backward error is below it.
 %! randn ("state", 4);
-%! n = 450;
-%! [c, r] = family ("real", n);
-%! b = randn (n, 2);
-%! warning ("off", "selvane:inaccurate", "local");
-%! [~, berr] = selvane_toeplitz (c, r, b, 0);
-%! assert (max (berr) > 8 * eps && max (berr) < 800 * eps, "first solve: berr %g", max (berr));
+%! [c, r] = family ("real", 450);
+%! n = 1000;
+%! cases = {     % c, r, b, steps
+%!   c, r, randn(450, 2), 0
+%!   c, r, randn(450, 2), 10
+%!   [1; zeros(n-1, 1)], zeros(n, 1), ones(n, 1), 10
+%!   [2; 1; zeros(n-2, 1)], [2; 0.5; zeros(n-2, 1)], ones(n, 1), 10
+%!   [1; zeros(399, 1)], zeros(400, 1), ones(400, 1), 10                 % T\b's route
+%! };
 %! warning ("error", "selvane:inaccurate", "local");
-%! for steps = [0 10]
+%! for i = 1:rows (cases)
+%!   [c, r, b, steps] = cases{i, :};
+%!   warning ("off", "selvane:inaccurate", "local");
+%!   [x, berr] = selvane_toeplitz (c, r, b, steps);
+%!   warning ("error", "selvane:inaccurate", "local");
+%!   above = berr > 8 * eps & berr > floorof (c, r, x, b) * (1 + 1e-9);
 %!   err = struct ("identifier", "", "message", "");
 %!   try
 %!     selvane_toeplitz (c, r, b, steps);
 %!   catch err
 %!   end
-%!   assert (strcmp (err.identifier, "selvane:inaccurate") == (steps == 0), "steps %d: '%s'", steps, err.message);
+%!   assert (strcmp (err.identifier, "selvane:inaccurate") == any (above), "case %d: berr %g: '%s'", i, max (berr), err.message);
+%!   if (i >= 3)
+%!     assert (berr > 8 * eps && exactberr (toeplitz (c, r), x, b) < 8 * eps, "case %d: berr %g", i, berr);
+%!   end
 %! end
 
 %!test
