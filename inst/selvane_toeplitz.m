@@ -24,9 +24,10 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
 %   solved as it is; x is scaled back.
 %
 %   Small systems.  Up to n = 400, T is formed and T\b taken (LU with
-%   partial pivoting, backward stable): there it is the faster route.  On
-%   one thread here T\b took 0.6 of a refined solve's time at n = 400, 1.4
-%   times at n = 600 and 4 times at n = 1000.  A Levinson-type solver (no
+%   partial pivoting, backward stable, one solve: steps has no effect and
+%   history has one row): there it is the faster route.  On one thread
+%   here T\b took 0.6 of a refined solve's time at n = 400, 1.4 times at
+%   n = 600 and 4 times at n = 1000.  A Levinson-type solver (no
 %   pivoting, O(n^2)) is faster still, but breaks down on singular leading
 %   blocks and loses accuracy on indefinite T; selvane_toeplitz does
 %   neither.
