@@ -95,7 +95,7 @@ function selvane_example (outdir)
               n, t(k, 1), '-', '', t(k, 3), '-', '', bytes (16 * (3*n)^2), bytes (16 * (2*n)^2));
     end
   end
-  noisy (ns, spread, routes);
+  noisy (ns, t, spread, routes);
   big = ns > m;
   slope = @(n, y) polyfit (log (n(end-2:end)), log (y(end-2:end))', 1)(1);
   printf ('  slopes of log time against log n over the three largest sizes of each: mode 0 selvane %.1f,\n', ...
@@ -200,7 +200,7 @@ function selvane_example (outdir)
     end
   end
   printf ('  (calls: the first solve and the refinement steps)\n');
-  noisy (nt, ts, {'selvane_toeplitz', 'T\b'});
+  noisy (nt, tt, ts, {'selvane_toeplitz', 'T\b'});
   printf ('\n');
 
   %% Toeplitz families, n = 1000: the accuracy table of selvane_toeplitz's help
@@ -320,13 +320,14 @@ function [ta, tb, sa, sb] = timeboth (fa, fb)
   [ta, tb, sa, sb] = deal (best(1), best(2), spread(1), spread(2));
 end
 
-function noisy (ns, spread, routes)
+function noisy (ns, best, spread, routes)
   % A note for each size and route whose three calls differ by more than
-  % 2x: the machine was busy, and the best call is the one shown.
+  % 2x (a busy machine, most often): the best call is the one shown.
   [k, j] = find (spread > 2);
   for i = 1:numel (k)
-    printf ('  note: at n = %d the three calls of %s differ by %.1fx (a busy machine); the best is shown\n', ...
-            ns(k(i)), routes{j(i)}, spread(k(i), j(i)));
+    t = best(k(i), j(i));
+    printf ('  note: at n = %d the three calls of %s took %.2g to %.2g s, more than 2x apart; the best is shown\n', ...
+            ns(k(i)), routes{j(i)}, t, t * spread(k(i), j(i)));
   end
 end
 
