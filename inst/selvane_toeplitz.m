@@ -656,7 +656,9 @@ end
 %! % The warning on real systems: given exactly where some column's berr
 %! % exceeds 8*eps above its floor (a random T, first solve and refined),
 %! % and not for a banded T and smooth b whose berr sits at its floor
-%! % above 8*eps while the exact backward error is below it.
+%! % above 8*eps while the exact backward error is below it (T = I and b
+%! % of ones: the floor sqrt(n)/2*eps, the exact backward error below
+%! % 2*eps).
 %! randn ("state", 4);
 %! [c, r] = family ("real", 450);
 %! n = 1000;
@@ -681,7 +683,11 @@ end
 %!   end
 %!   assert (strcmp (err.identifier, "selvane:inaccurate") == any (above), "case %d: berr %g: '%s'", i, max (berr), err.message);
 %!   if (i >= 3)
-%!     assert (berr > 8 * eps && exactberr (toeplitz (c, r), x, b) < 8 * eps, "case %d: berr %g", i, berr);
+%!     e = exactberr (toeplitz (c, r), x, b);
+%!     assert (berr > 8 * eps && e < 8 * eps, "case %d: berr %g, exact %g", i, berr, e);
+%!   end
+%!   if (all (c(2:end) == 0))
+%!     assert (abs (berr / (sqrt (numel (b)) / 2 * eps) - 1) < 0.01 && e < 2 * eps, "case %d: berr %g, exact %g", i, berr, e);
 %!   end
 %! end
 
