@@ -505,7 +505,8 @@ end
 %! % The route: up to n = 400 T is formed and T\b taken, one solve and no
 %! % refinement, at the backward error of LU with partial pivoting (from
 %! % exact residuals); from n = 401 the elimination on the generators,
-%! % which refines a random T at least once.
+%! % which refines a random T at least once; berr on both never below its
+%! % floor.
 %! randn ("state", 12);
 %! warning ("off", "selvane:inaccurate", "local");
 %! cases = {   % n, steps, solves
@@ -527,6 +528,7 @@ end
 %!     assert (all (e <= 8 * eps), "n = %d: T\\b's backward error %g", n, max (e));
 %!   end
 %!   assert (all (berr >= 0.9 * e & (berr < 8 * eps | steps == 0)), "n = %d: berr %g for %g", n, max (berr), max (e));
+%!   assert (all (berr >= floorof (c, r, x, b) * (1 - 1e-12)), "n = %d: berr %g below its floor", n, min (berr));
 %! end
 
 %!test
