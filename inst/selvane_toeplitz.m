@@ -1,13 +1,15 @@
-function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
+function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
 %SELVANE_TOEPLITZ Solve a Toeplitz system T*x = b through selvane.
 %   x = selvane_toeplitz(c, r, b)
 %   x = selvane_toeplitz(c, r, b, steps)
 %   [x, berr, history] = selvane_toeplitz(...)
 %
 %   T = toeplitz(c, r) is n-by-n, real or complex, with first column c and
-%   first row r (c(1) is the diagonal; r(1) is not used).  It is never
-%   formed (but for n <= 400, see Small systems).  b is n-by-k; x is
-%   n-by-k, real when c, r and b are real.
+%   first row r.  c(1) is the diagonal and r(1) is not used at all, at
+%   every n: it may differ from c(1), or be Inf or NaN, with no warning
+%   (where TOEPLITZ warns that the column wins).  T is never formed (but
+%   for n <= 400, see Small systems).  b is an n-by-k matrix; x is n-by-k,
+%   real when c, r(2:n) and b are real.
 %
 %   Method.  With F the discrete Fourier transform and D = diag(theta),
 %   theta(j) = exp(i*pi*(j-1)/n), the matrix F*T*D*inv(F) is Cauchy-like of
@@ -22,9 +24,10 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %   solved as it is; x is scaled back.
 %
 %   Small systems.  Up to n = 400, T is formed and T\b taken (LU with
-%   partial pivoting, backward stable): there it is the faster route.  On
-%   one thread here T\b took 0.6 of a refined solve's time at n = 400, 1.4
-%   times at n = 600 and 4 times at n = 1000.  A Levinson-type solver (no
+%   partial pivoting, backward stable, one solve: steps has no effect and
+%   history has one row): there it is the faster route.  On one thread
+%   here T\b took 0.6 of a refined solve's time at n = 400, 1.4 times at
+%   n = 600 and 4 times at n = 1000.  A Levinson-type solver (no
 %   pivoting, O(n^2)) is faster still, but breaks down on singular leading
 %   blocks and loses accuracy on indefinite T; selvane_toeplitz does
 %   neither.
@@ -35,9 +38,12 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %   each time.  A column is refined again while its backward error at
 %   least halves at each step and stays above what the FFT residual can
 %   see (see berr), at most steps times (default 10); each column keeps
-%   its best solution.  steps = 0 (or false) turns refinement off; true
-%   gives the default.  A column of b that is zero has the solution zero,
-%   with berr 0 and no solve.
+%   its best solution, and a step that does not lower its backward error
+%   is not kept.  Columns refine independently: one that stops is solved
+%   no more while others go on.  steps = 0 (or false) turns refinement
+%   off; true gives the default; steps is capped at 100 (a larger value,
+%   Inf included, means 100).  A column of b that is zero has the solution
+%   zero, with berr 0 and no solve.
 %
 %   Outputs.  berr (1-by-k) is the normwise backward error of each column
 %   of x, max|b - T*x| / (||T||_inf * max|x| + max|b|), from the FFT
@@ -47,10 +53,14 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %   like it.  A berr at that level says the backward error is at most about
 %   that much, not that it was measured (it is often smaller).  history
 %   holds berr after the first solve (row 1) and after each refinement
-%   step (one row each), so rows(history) is the number of eliminations.
-%   A warning selvane:inaccurate is given when berr exceeds 8*eps in some
-%   column: x then solves exactly only a system that far from T*x = b,
-%   where T\b would usually do better.
+%   step (one row each), so rows(history) is the number of eliminations; a
+%   column that has stopped repeats its berr in the later rows.
+%   A warning selvane:inaccurate is given when some column's backward
+%   error is measured above 8*eps: x then solves exactly only a system
+%   that far from T*x = b, where T\b would usually do better.  A berr at
+%   the FFT residual's level is not measured and gives no warning, even
+%   where that level is above 8*eps (a banded T and a smooth x, as for
+%   T = eye(n) and b = ones(n, 1), put it at about sqrt(n)/2*eps).
 %
 %   Accuracy.  Backward errors as above, but with the residual computed
 %   in double-double arithmetic from T formed densely (not by the FFTs),
@@ -72,12 +82,13 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %   nearly singular ones (prolate) the error stays well above T\b's; berr
 %   and the warning say so.
 %
-%   Errors.  selvane:nargin (not three or four inputs), selvane:badArgument
-%   (an input that is not a full numeric array; steps not a non-negative
-%   integer or logical scalar), selvane:notFinite (Inf or NaN in c, r or
-%   b), selvane:sizeMismatch (c, r not vectors of one length n; b without
-%   n rows), and selvane:singular when the elimination meets an exactly
-%   zero pivot (T is singular) or overflows.
+%   Errors.  selvane:nargin (fewer than three or more than four inputs),
+%   selvane:badArgument (an input that is not a full numeric array; steps
+%   not a non-negative integer or logical scalar), selvane:notFinite (Inf
+%   or NaN in c, b or r(2:n)), selvane:sizeMismatch (c, r not vectors of
+%   one length n; b not an n-by-k matrix, the message giving its size),
+%   and selvane:singular when the elimination meets an exactly zero pivot
+%   (T is singular) or overflows.
 %
 %   Example:
 %       n = 20000;
@@ -90,9 +101,10 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
     error ('selvane:nargin', 'selvane_toeplitz: needs three or four inputs: c, r, b [, steps]');
   end
   if (nargin < 4)
-    steps = 10;
+    [c, r, b, steps] = checkinputs (c, r, b);
+  else
+    [c, r, b, steps] = checkinputs (c, r, b, steps);
   end
-  [c, r, b, steps] = checkinputs (c, r, b, steps);
   n = numel (c);
   k = size (b, 2);
   allreal = isreal (c) && isreal (r) && isreal (b);
@@ -119,21 +131,34 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
   f = exponents (max (abs (b(:, live)), [], 1));
   t = prepare (scaled (c, -e), scaled (r, -e), allreal);
   bs = scaled (b(:, live), -f);
+  measured = false (1, k);
   if (n <= densemost ())
     xs = densesolve (t, bs);
-    [~, berr(live)] = residual (t, xs, bs);
+    [~, berr(live), measured(live)] = residual (t, xs, bs);
     h = berr(live);
   else
-    [xs, berr(live), h] = refine (t, bs, steps);
+    [xs, berr(live), h, measured(live)] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), bs, steps);
   end
   x(:, live) = scaled (xs, f - e);
   history = zeros (rows (h), k);
   history(:, live) = h;
-  if (any (berr > 8 * eps))
+  inaccurate (berr, measured, rows (history));
+end
+
+% The refinement loop, the warning and the input checks call no other
+% function of this file: the self-tests at its end define them from its
+% text and drive them with synthetic solves, residuals and backward
+% errors, so that their rules are checked apart from the numerics.
+
+function inaccurate (berr, measured, solves)
+  % The warning that some column's backward error is measured (its
+  % residual seen above the FFT's rounding) and exceeds 8*eps.
+  large = berr > 8 * eps & measured;
+  if (any (large))
     warning ('selvane:inaccurate', ...
              ['selvane_toeplitz: backward error %.1e after %d solves: x is the exact solution only ' ...
               'of a system that far from T*x = b (T ill-conditioned or nearly singular)'], ...
-             max (berr), rows (history));
+             max (berr(large)), solves);
   end
 end
 
@@ -156,12 +181,15 @@ function x = densesolve (t, b)
   end
 end
 
-function [x, berr, history] = refine (t, b, steps)
+function [x, berr, history, seen] = refine (solve, residual, b, steps)
   % The first solve, then refinement column by column: a column is solved
   % again on its residual while its backward error halves at each step and
   % is still above what the FFT residual can see; each keeps its best x.
-  x = solve (t, b);
-  [res, berr, seen] = residual (t, x, b);
+  % solve (d) solves T*x = d for the columns of d; residual (x, d) gives
+  % d - T*x, the backward error of each column and where the residual
+  % rose above its rounding (seen, returned for the x kept).
+  x = solve (b);
+  [res, berr, seen] = residual (x, b);
   history = berr;
   active = seen;
   for s = 1:steps
@@ -169,14 +197,15 @@ function [x, berr, history] = refine (t, b, steps)
     if (isempty (a))
       break;
     end
-    xs = x(:, a) + solve (t, res(:, a));
-    [ress, berrs, seens] = residual (t, xs, b(:, a));
+    xs = x(:, a) + solve (res(:, a));
+    [ress, berrs, seens] = residual (xs, b(:, a));
     better = berrs < berr(a);
     halved = berrs <= berr(a) / 2;
     keep = a(better);
     x(:, keep) = xs(:, better);
     res(:, keep) = ress(:, better);
     berr(keep) = berrs(better);
+    seen(keep) = seens(better);
     active(a) = halved & seens;
     history(end+1, :) = berr;
   end
@@ -275,6 +304,13 @@ function v = infnorm (c, r)
 end
 
 function [c, r, b, steps] = checkinputs (c, r, b, steps)
+  % c, r and b as double columns and matrix, with r(1) = c(1) (r(1) is not
+  % used, so neither checked nor warned about), and steps as a count: the
+  % default (steps omitted or true) is 10, and any count above 100 (Inf
+  % too) is 100.
+  if (nargin < 4)
+    steps = true;
+  end
   names = {'c', 'r', 'b'};
   args = {c, r, b};
   for i = 1:3
@@ -283,7 +319,11 @@ function [c, r, b, steps] = checkinputs (c, r, b, steps)
       error ('selvane:badArgument', 'selvane_toeplitz: %s must be a full numeric array', names{i});
     end
     a = double (a);
-    if (~all (isfinite (a(:))))
+    used = a(:);
+    if (i == 2 && ~isempty (used))
+      used = used(2:end);
+    end
+    if (~all (isfinite (used)))
       error ('selvane:notFinite', 'selvane_toeplitz: %s must be finite (no Inf or NaN)', names{i});
     end
     args{i} = a;
@@ -292,9 +332,18 @@ function [c, r, b, steps] = checkinputs (c, r, b, steps)
   if ((~isvector (c) && ~isempty (c)) || (~isvector (r) && ~isempty (r)) || numel (c) ~= numel (r))
     error ('selvane:sizeMismatch', 'selvane_toeplitz: c and r must be vectors of one length');
   end
+  n = numel (c);
   c = c(:); r = r(:);
-  if (size (b, 1) ~= numel (c) || ndims (b) > 2)
-    error ('selvane:sizeMismatch', 'selvane_toeplitz: b needs %d rows, not %d', numel (c), size (b, 1));
+  if (n > 0)
+    r(1) = c(1);
+  end
+  if (ndims (b) > 2)
+    shape = sprintf ('x%d', size (b));
+    error ('selvane:sizeMismatch', 'selvane_toeplitz: b must be an n-by-k matrix with n = %d rows, not %s', ...
+           n, shape(2:end));
+  end
+  if (size (b, 1) ~= n)
+    error ('selvane:sizeMismatch', 'selvane_toeplitz: b needs %d rows, not %d', n, size (b, 1));
   end
   if (~(isnumeric (steps) || islogical (steps)) || ~isscalar (steps) || ~isreal (steps) ...
       || ~(steps >= 0) || steps ~= round (steps))
@@ -370,12 +419,54 @@ end
 %!  r(1) = c(1);
 %!endfunction
 
+%!function f = internal (name)
+%!  % The function name of selvane_toeplitz.m, defined at the command line
+%!  % from the file's own text (as __selvane_toeplitz_name__), so that a
+%!  % test drives the code itself with synthetic solves, residuals and
+%!  % backward errors.
+%!  text = fileread (which ("selvane_toeplitz"));
+%!  code = regexp (text, ["^function [^\\n]*\\b" name " \\(.*?^end$"], "match", "once", "lineanchors");
+%!  assert (! isempty (code), "selvane_toeplitz.m has no function %s", name);
+%!  newname = ["__selvane_toeplitz_" name "__"];
+%!  eval (regexprep (code, ["\\b" name "\\b"], newname, "once"));
+%!  f = str2func (newname);
+%!endfunction
+
+%!function [res, berr, seen] = scripted (seq, floors, x, b)
+%!  % A residual for the refinement loop on 1-by-k data: b holds the column
+%!  % numbers, x the number of solves that made each column's solution,
+%!  % and column j's backward error after m solves is seq{j}(m), seen
+%!  % where it is above floors(j).  The residual passed on is b again, so
+%!  % that each solve (ones) adds one solve to x.
+%!  res = b;
+%!  berr = arrayfun (@(j, m) seq{j}(min (m, end)), b, x);
+%!  seen = berr > floors(b);
+%!endfunction
+
+%!function [x, berr, history, seen] = refined (seq, floors, steps)
+%!  % The refinement loop of selvane_toeplitz on scripted backward errors.
+%!  refine = internal ("refine");
+%!  [x, berr, history, seen] = refine (@(d) ones (size (d)), @(x, b) scripted (seq, floors, x, b), ...
+%!                               1:numel (seq), steps);
+%!endfunction
+
+%!function v = floorof (c, r, x, b)
+%!  % The level below which the FFT residual of selvane_toeplitz sees
+%!  % nothing, eps*||t||_2*||x||_2 over the backward error's denominator,
+%!  % from the data as given (t the 2n-1 entries of T).
+%!  n = numel (c);
+%!  T = toeplitz (c, [c(1); r(2:n)]);
+%!  v = eps * norm ([c; r(2:n)]) * sqrt (sum (abs (x) .^ 2, 1)) ...
+%!      ./ (norm (T, inf) * max (abs (x), [], 1) + max (abs (b), [], 1));
+%!endfunction
+
 %!test
 %! % Random and classic hard families against T formed densely, with the
 %! % residual computed exactly: refined, the backward error of every column
 %! % is within its bound, and within a few times that of T\b where T is
 %! % well conditioned; berr never claims much less than the exact backward
-%! % error, nor more than twice it or its floor; x is real for real data.
+%! % error, nor more than twice it or its floor, and is never below the
+%! % floor (which several columns reach); x is real for real data.
 %! randn ("state", 11);
 %! cases = {        % family, n, columns of b, bound, compared with T\b
 %!   "real",       401, 2, eps,       true
@@ -390,6 +481,7 @@ end
 %!   "prolate",    450, 1, 1e-13,     false
 %! };
 %! warning ("off", "selvane:inaccurate", "local");
+%! atfloor = 0;
 %! for i = 1:rows (cases)
 %!   [name, n, k, most, compared] = cases{i, :};
 %!   [c, r] = family (name, n);
@@ -403,28 +495,48 @@ end
 %!     assert (all (e <= max (4 * exactberr (T, T \ b, b), eps)), "%s, n = %d: %g against T\\b's %g", name, n, max (e), max (exactberr (T, T \ b, b)));
 %!   end
 %!   assert (all (berr >= 0.9 * e & berr <= max (2 * e, 8 * eps)), "%s: berr %g for %g", name, max (berr), max (e));
-%!   assert (history(end, :), berr);
+%!   level = floorof (c, r, x, b);
+%!   assert (all (berr >= level * (1 - 1e-12)), "%s: berr %g below its floor %g", name, min (berr), min (level));
+%!   atfloor += sum (berr <= level * (1 + 1e-12));
 %! end
+%! assert (atfloor >= 5);
 
 %!test
-%! % Up to n = 400, T\b is the faster route, and the one taken: LU with
-%! % partial pivoting, one solve.
+%! % The route: up to n = 400 T is formed and T\b taken, one solve and no
+%! % refinement, at the backward error of LU with partial pivoting (from
+%! % exact residuals); from n = 401 the elimination on the generators,
+%! % which refines a random T at least once; berr on both never below its
+%! % floor.
 %! randn ("state", 12);
-%! for n = [1 2 7 400]
+%! warning ("off", "selvane:inaccurate", "local");
+%! cases = {   % n, steps, solves
+%!   1,   10, @(s) s == 1
+%!   2,   10, @(s) s == 1
+%!   7,   10, @(s) s == 1
+%!   400, 10, @(s) s == 1
+%!   401, 10, @(s) s >= 2
+%!   401,  0, @(s) s == 1
+%! };
+%! for i = 1:rows (cases)
+%!   [n, steps, solves] = cases{i, :};
 %!   [c, r] = family ("complex", n);
-%!   b = randn (n, 2);
-%!   [x, berr, history] = selvane_toeplitz (c, r, 1e-3 * b);
-%!   T = toeplitz (c, r);
-%!   assert (x, T \ (1e-3 * b), 1e-12 * norm (T \ b, inf) * 1e-3);
-%!   assert (rows (history), 1);
-%!   assert (all (berr < 8 * eps));
+%!   b = 1e-3 * randn (n, 2);
+%!   [x, berr, history] = selvane_toeplitz (c, r, b, steps);
+%!   e = exactberr (toeplitz (c, r), x, b);
+%!   assert (solves (rows (history)), "n = %d, steps %d: %d solves", n, steps, rows (history));
+%!   if (n <= 400)
+%!     assert (all (e <= 8 * eps), "n = %d: T\\b's backward error %g", n, max (e));
+%!   end
+%!   assert (all (berr >= 0.9 * e & (berr < 8 * eps | steps == 0)), "n = %d: berr %g for %g", n, max (berr), max (e));
+%!   assert (all (berr >= floorof (c, r, x, b) * (1 - 1e-12)), "n = %d: berr %g below its floor", n, min (berr));
 %! end
 
 %!test
-%! % Refinement: off with steps = 0 or false (one solve); on by default it
-%! % goes on while it gains, each step kept only where it helps, up to the
-%! % cap.  A Gaussian T (cond 1e12) needs several steps from its first
-%! % solve to eps's level.
+%! % Refinement on a Gaussian T (cond 1e12), which needs several steps
+%! % from its first solve to eps's level: off with steps = 0 or false (one
+%! % solve); true is the default, and Inf the cap of 100, which this T
+%! % does not reach; berr never grows, and a column improves on a step
+%! % only when the step before at least halved its berr.
 %! randn ("state", 5);
 %! n = 600;
 %! [c, r] = family ("gaussian", n);
@@ -438,10 +550,148 @@ end
 %! assert (history(1, :), berr0);
 %! assert (rows (history) >= 3 && rows (history) <= 11);
 %! assert (all (diff (history) <= 0));
-%! assert (berr, history(end, :));
+%! improved = diff (history(2:end, :)) < 0;
+%! assert (all (history(2:end-1, :)(improved) <= history(1:end-2, :)(improved) / 2));
 %! assert (all (exactberr (T, x, b) < 8 * eps) && all (exactberr (T, x0, b) > 100 * eps));
+%! for steps = {true, Inf, 100}
+%!   [xs, berrs, historys] = selvane_toeplitz (c, r, b, steps{1});
+%!   assert ({xs, berrs, historys}, {x, berr, history});
+%! end
 %! [~, ~, history2] = selvane_toeplitz (c, r, b, 1);
 %! assert (rows (history2), 2);
+
+%!test
+%! % The rules of the refinement loop itself, on scripted backward errors
+%! % (seq: after 1, 2, ... solves; floor: the level the residual sees) and
+%! % steps: a column goes on while a step at least halves its berr and
+%! % stays above the floor, keeps a step only when it lowers berr, and
+%! % stops at steps; each column alone as in a call with the others.
+%! % Expected: the solves that made the x kept, and history.
+%! h = 2 .^ -(0:200);
+%! cases = {     % seq, floor, steps, solves kept, history
+%!   [1 .5 .25 .2 .1],   0,    10,  4,   [1 .5 .25 .2]'      % exact halves go on; less than half is kept, and stops
+%!   [1 .6 .1],          0,    10,  2,   [1 .6]'
+%!   [1 .4 .6 .1],       0,    10,  2,   [1 .4 .4]'          % a worse step is not kept
+%!   [1 1 .1],           0,    10,  1,   [1 1]'              % nor an equal one
+%!   [1 .5 .25 .125],    .3,   10,  3,   [1 .5 .25]'         % the floor stops it
+%!   [1 .5 .25 .125],    .2,   10,  4,   [1 .5 .25 .125]'    % above the floor goes on
+%!   [1e-3 1e-4],        1e-2, 10,  1,   1e-3                % below the floor at once
+%!   h,                  0,    10,  11,  h(1:11)'            % the cap, steps
+%!   h,                  0,    3,   4,   h(1:4)'
+%!   h,                  0,    0,   1,   1
+%!   h,                  0,    100, 101, h(1:101)'
+%! };
+%! for i = 1:rows (cases)
+%!   [seq, fl, steps, solves, history] = cases{i, :};
+%!   [x, berr, hist, seen] = refined ({seq}, fl, steps);
+%!   assert (isequal ({x, berr, hist, seen}, {solves, history(end), history, history(end) > fl}), ...
+%!           "case %d: x from %d solves, berr %g, history %s", i, x, berr, mat2str (hist'));
+%! end
+%! % All columns of one steps count in one call: each as alone, and a
+%! % column that has stopped repeats its berr in the later rows.
+%! for steps = [3 10]
+%!   pick = find ([cases{:, 3}] == steps);
+%!   [x, berr, hist] = refined (cases(pick, 1)', [cases{pick, 2}], steps);
+%!   for j = 1:numel (pick)
+%!     [xj, berrj, histj] = refined (cases(pick(j), 1), cases{pick(j), 2}, steps);
+%!     tail = repmat (histj(end), rows (hist) - rows (histj), 1);
+%!     assert (isequal ({x(j), berr(j), hist(:, j)}, {xj, berrj, [histj; tail]}), "steps %d, column %d", steps, j);
+%!   end
+%! end
+
+%!test
+%! % The steps a call may take: the default (steps omitted, or true) is
+%! % 10, false is 0, and any count above 100 (Inf too) is 100, which the
+%! % refinement loop then takes in full where every step halves berr.
+%! checkinputs = internal ("checkinputs");
+%! cases = {     % steps given ({} for none), steps taken
+%!   {}, 10;  {true}, 10;  {false}, 0;  {0}, 0;  {1}, 1;  {int8(7)}, 7;  {single(2)}, 2;
+%!   {99}, 99;  {100}, 100;  {101}, 100;  {1e6}, 100;  {Inf}, 100
+%! };
+%! for i = 1:rows (cases)
+%!   [given, taken] = cases{i, :};
+%!   [~, ~, ~, steps] = checkinputs (1, 1, 1, given{:});
+%!   assert (isequal (steps, taken), "case %d: %g steps", i, steps);
+%!   [~, ~, history] = refined ({2 .^ -(0:300)}, 0, steps);
+%!   assert (rows (history), taken + 1);
+%! end
+
+%!test
+%! % The warning selvane:inaccurate: given when some column's backward
+%! % error is measured (its residual seen above the FFT's rounding) and
+%! % exceeds 8*eps, not at 8*eps or below, nor for a berr at the FFT's
+%! % level, however large; its message gives the largest measured berr and
+%! % the solves.
+%! inaccurate = internal ("inaccurate");
+%! just = 8 * eps;
+%! cases = {     % berr, measured, warned
+%!   [],                       [],           false
+%!   0,                        true,         false
+%!   just,                     true,         false
+%!   [just, 0, just],          [true true true], false
+%!   just * (1 - eps),         true,         false
+%!   just * (1 + eps),         true,         true
+%!   [0, just * (1 + eps)],    [true true],  true
+%!   [just, 9 * eps],          [true true],  true
+%!   1e-14,                    true,         true
+%!   1e-12,                    true,         true
+%!   1e-12,                    false,        false
+%!   [1e-12, 9 * eps],         [false true], true
+%!   [1e-12, 7 * eps],         [false true], false
+%! };
+%! warning ("error", "selvane:inaccurate", "local");   % raised, so that it can be caught
+%! for i = 1:rows (cases)
+%!   [berr, measured, warned] = cases{i, :};
+%!   err = struct ("identifier", "", "message", "");
+%!   try
+%!     inaccurate (berr, measured, 3);
+%!   catch err
+%!   end
+%!   assert (strcmp (err.identifier, "selvane:inaccurate") == warned, "case %d: warning '%s'", i, err.message);
+%!   if (warned)
+%!     largest = sprintf ("%.1e after 3 solves", max (berr(measured)));
+%!     assert (! isempty (strfind (err.message, largest)), err.message);
+%!   end
+%! end
+
+%!test
+%! % The warning on real systems: given exactly where some column's berr
+%! % exceeds 8*eps above its floor (a random T, first solve and refined),
+%! % and not for a banded T and smooth b whose berr sits at its floor
+%! % above 8*eps while the exact backward error is below it (T = I and b
+%! % of ones: the floor sqrt(n)/2*eps, the exact backward error below
+%! % 2*eps).
+%! randn ("state", 4);
+%! [c, r] = family ("real", 450);
+%! n = 1000;
+%! cases = {     % c, r, b, steps
+%!   c, r, randn(450, 2), 0
+%!   c, r, randn(450, 2), 10
+%!   [1; zeros(n-1, 1)], zeros(n, 1), ones(n, 1), 10
+%!   [2; 1; zeros(n-2, 1)], [2; 0.5; zeros(n-2, 1)], ones(n, 1), 10
+%!   [1; zeros(399, 1)], zeros(400, 1), ones(400, 1), 10                 % T\b's route
+%! };
+%! warning ("error", "selvane:inaccurate", "local");
+%! for i = 1:rows (cases)
+%!   [c, r, b, steps] = cases{i, :};
+%!   warning ("off", "selvane:inaccurate", "local");
+%!   [x, berr] = selvane_toeplitz (c, r, b, steps);
+%!   warning ("error", "selvane:inaccurate", "local");
+%!   above = berr > 8 * eps & berr > floorof (c, r, x, b) * (1 + 1e-9);
+%!   err = struct ("identifier", "", "message", "");
+%!   try
+%!     selvane_toeplitz (c, r, b, steps);
+%!   catch err
+%!   end
+%!   assert (strcmp (err.identifier, "selvane:inaccurate") == any (above), "case %d: berr %g: '%s'", i, max (berr), err.message);
+%!   if (i >= 3)
+%!     e = exactberr (toeplitz (c, r), x, b);
+%!     assert (berr > 8 * eps && e < 8 * eps, "case %d: berr %g, exact %g", i, berr, e);
+%!   end
+%!   if (all (c(2:end) == 0))
+%!     assert (abs (berr / (sqrt (numel (b)) / 2 * eps) - 1) < 0.01 && e < 2 * eps, "case %d: berr %g, exact %g", i, berr, e);
+%!   end
+%! end
 
 %!test
 %! % b = 0, or a zero column of b: x = 0 there and berr = 0, with no solve
@@ -489,30 +739,66 @@ end
 %! selvane_toeplitz (c, r, randn (n, 1));
 
 %!test
-%! % Empty systems and refused inputs, with their identifiers.
+%! % r(1) is not used, at every n, on either route: one that differs from
+%! % c(1), is Inf or NaN, or is complex while the rest is real gives the
+%! % very result of r(1) = c(1), and no warning of any kind.
+%! randn ("state", 3);
+%! for n = [1 3 400 401]
+%!   [c, r] = family ("real", n);
+%!   b = randn (n, 1);
+%!   [x, berr, history] = selvane_toeplitz (c, r, b);
+%!   for first = {c(1) + 1, -c(1), NaN, Inf, -Inf, 1i}
+%!     r(1) = first{1};
+%!     lastwarn ("");
+%!     [xr, berrr, historyr] = selvane_toeplitz (c, r, b);
+%!     assert ({xr, berrr, historyr}, {x, berr, history}, 0);
+%!     assert (isreal (xr));
+%!     [msg, id] = lastwarn ();
+%!     assert (isempty (msg) && isempty (id), "n = %d, r(1) = %g: warning %s (%s)", n, first{1}, msg, id);
+%!   end
+%! end
+
+%!test
+%! % Empty systems and refused inputs, with their identifiers; a b of more
+%! % than two dimensions is named by its size.
 %! assert (size (selvane_toeplitz (zeros (0, 1), zeros (0, 1), zeros (0, 2))), [0 2]);
 %! [x, berr] = selvane_toeplitz ([1; 2], [1; 3], zeros (2, 0));
 %! assert ({size(x), size(berr)}, {[2 0], [1 0]});
 %! c = [4; 1; 2]; r = [4; 3; 1]; b = [1; 2; 3];
 %! cases = {
+%!   "selvane:nargin",       {}
+%!   "selvane:nargin",       {c}
 %!   "selvane:nargin",       {c, r}
+%!   "selvane:nargin",       {c, r, b, 10, 1}
+%!   "selvane:nargin",       {c, r, b, 10, 1, 2}
 %!   "selvane:badArgument",  {c, r, "abc"}
+%!   "selvane:badArgument",  {c, {r}, b}
 %!   "selvane:badArgument",  {c, r, b, -1}
 %!   "selvane:badArgument",  {c, r, b, 1.5}
+%!   "selvane:badArgument",  {c, r, b, NaN}
 %!   "selvane:badArgument",  {c, r, b, [1 2]}
+%!   "selvane:badArgument",  {c, r, b, 1i}
 %!   "selvane:notFinite",    {[4; NaN; 2], r, b}
+%!   "selvane:notFinite",    {[Inf; 1; 2], r, b}
+%!   "selvane:notFinite",    {c, [4; 3; NaN], b}
 %!   "selvane:notFinite",    {c, r, [1; Inf; 3]}
 %!   "selvane:sizeMismatch", {c, r(1:2), b}
 %!   "selvane:sizeMismatch", {c, r, b(1:2)}
 %!   "selvane:sizeMismatch", {[c, c], [r, r], b}
+%!   "selvane:sizeMismatch", {c, r, ones(3, 1, 2)}
 %!   "selvane:singular",     {zeros(3, 1), zeros(3, 1), b}
 %! };
 %! for i = 1:rows (cases)
 %!   [id, args] = cases{i, :};
 %!   try
 %!     selvane_toeplitz (args{:});
-%!     err = struct ("identifier", "(none)");
+%!     err = struct ("identifier", "(none)", "message", "");
 %!   catch err
 %!   end
 %!   assert (strcmp (err.identifier, id), "case %d: %s, expected %s", i, err.identifier, id);
 %! end
+%! try
+%!   selvane_toeplitz (c, r, ones (3, 2, 4));
+%! catch err
+%! end
+%! assert (err.message, "selvane_toeplitz: b must be an n-by-k matrix with n = 3 rows, not 3x2x4");

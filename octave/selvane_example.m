@@ -6,15 +6,17 @@ function selvane_example (outdir)
   % to n = 20000, far past where the dense route stops), measures the error
   % of each against a reference computed in double-double arithmetic,
   % solves complex Toeplitz systems of n = 1000 to 50000 with
-  % selvane_toeplitz beside T\b where that runs in seconds, and three hard
-  % families (Gaussian, prolate, nearly singular) beside T\b, with backward
-  % errors from exact residuals, and draws it
-  % all in outdir (default: the current folder):
+  % selvane_toeplitz beside T\b where that runs in seconds, and the
+  % Toeplitz families of selvane_toeplitz's accuracy table (random, KMS,
+  % Parter, singular leading blocks, Gaussian, prolate) at n = 1000 beside
+  % T\b, with backward errors from exact residuals, and draws it all in
+  % outdir (default: the current folder):
   %   selvane-time.png      time against n, log-log, with slopes 2 and 3
   %   selvane-error.png     relative error against n, both routes
   %   selvane-toeplitz.png  Toeplitz solves: time and backward error
-  % About two minutes on 15 CPUs, most of it in one call per size at the
-  % largest sizes.
+  % Every time is the best of three calls, taken in turns where two routes
+  % are compared; where a size's three calls differ by more than 2x (a
+  % busy machine), a note says so.  About 40 s on 15 CPUs.
   %
   % Run from the top of the repository after building selvane.mex:
   %   octave-cli --eval "addpath('build'); addpath('octave'); selvane_example('build')"
@@ -40,7 +42,7 @@ function selvane_example (outdir)
   printf ('  flag = %d; relative difference from the dense route M22 - M21*(M11\\M12): %.1e\n', ...
           flag, relerr (S, D));
   agree (flag == 0 && relerr (S, D) < 1e-12, 'mode 0');
-  [ts0, td0] = timeboth (@() selvane_mode0 (p), @() dense_mode0_route (p), 2);
+  [ts0, td0, ss0, sd0] = timeboth (@() selvane_flag0 (p), @() dense_mode0_route (p));
   printf ('  time: selvane %.3f s, dense route %.3f s (forming M and LAPACK''s LU) = %.1f x selvane\n\n', ...
           ts0, td0, td0 / ts0);
 
@@ -52,17 +54,22 @@ function selvane_example (outdir)
   D = dense_mode1_route (q);
   printf ('  relative difference from the dense C22 + C21*C12: %.1e\n', relerr (S, D));
   agree (relerr (S, D) < 1e-12, 'mode 1');
-  [ts1, td1] = timeboth (@() selvane_mode1 (q), @() dense_mode1_route (q), 2);
+  [ts1, td1, ss1, sd1] = timeboth (@() selvane_mode1_call (q), @() dense_mode1_route (q));
   printf ('  time: selvane %.3f s, dense route %.3f s (forming C and the BLAS product) = %.1f x selvane\n\n', ...
           ts1, td1, td1 / ts1);
 
   %% Time against n, and beyond the dense route
   % The dense route stops at n = m: its 3n x 3n working matrix would need
-  % 16*(3n)^2 bytes, 57 GB at n = 20000, where selvane goes on.  Past m,
-  % selvane runs once per size.
+  % 16*(3n)^2 bytes, 57 GB at n = 20000, where selvane goes on alone.  At
+  % every size selvane's time is that of the call alone, whose result is
+  % the generators of S (forming S from them, as the checks above do, is
+  % not possible at the largest sizes).
   ns = [125 250 500 m 2000 5000 10000 20000];
   t = NaN (numel (ns), 4);            % mode 0 selvane, dense; mode 1 selvane, dense
-  printf ('Time (best of 3 runs; 2 at n = %d, 1 above) against n = n1 = n2 (= n3):\n', m);
+  spread = NaN (numel (ns), 4);       % slowest over fastest of the three calls of each
+  routes = {'mode 0 selvane', 'mode 0 dense', 'mode 1 selvane', 'mode 1 dense'};
+  printf ('Time (best of three calls; selvane''s call alone, which returns the generators of S)\n');
+  printf ('against n = n1 = n2 (= n3):\n');
   printf ('  %5s   %-27s   %s\n', '', 'mode 0', 'mode 1');
   printf ('  %5s   %9s  %9s  %5s   %9s  %9s  %5s\n', 'n', 'selvane', 'dense', 'ratio', 'selvane', 'dense', 'ratio');
   for k = 1:numel (ns)
@@ -73,12 +80,12 @@ function selvane_example (outdir)
     end
     if (n == m)
       t(k, :) = [ts0, td0, ts1, td1];
+      spread(k, :) = [ss0, sd0, ss1, sd1];
     elseif (n < m)
-      [t(k, 1), t(k, 2)] = timeboth (@() selvane_mode0 (p), @() dense_mode0_route (p), 3);
-      [t(k, 3), t(k, 4)] = timeboth (@() selvane_mode1 (q), @() dense_mode1_route (q), 3);
+      [t(k, 1), t(k, 2), spread(k, 1), spread(k, 2)] = timeboth (@() selvane_flag0 (p), @() dense_mode0_route (p));
+      [t(k, 3), t(k, 4), spread(k, 3), spread(k, 4)] = timeboth (@() selvane_mode1_call (q), @() dense_mode1_route (q));
     else
-      t(k, 1) = timeone (@() selvane_flag0 (p));
-      t(k, 3) = timeone (@() selvane_mode1_call (q));
+      [t(k, 1), t(k, 3), spread(k, 1), spread(k, 3)] = timeboth (@() selvane_flag0 (p), @() selvane_mode1_call (q));
     end
     if (n <= m)
       printf ('  %5d   %7.4f s  %7.4f s  %5.1f   %7.4f s  %7.4f s  %5.1f\n', ...
@@ -88,6 +95,7 @@ function selvane_example (outdir)
               n, t(k, 1), '-', '', t(k, 3), '-', '', bytes (16 * (3*n)^2), bytes (16 * (2*n)^2));
     end
   end
+  noisy (ns, t, spread, routes);
   big = ns > m;
   slope = @(n, y) polyfit (log (n(end-2:end)), log (y(end-2:end))', 1)(1);
   printf ('  slopes of log time against log n over the three largest sizes of each: mode 0 selvane %.1f,\n', ...
@@ -141,9 +149,10 @@ function selvane_example (outdir)
   %% Toeplitz systems through the solver
   nt = [1000 2000 5000 10000 20000 50000];
   densemax = 5000;                   % T\b where it takes seconds, not minutes
-  exactmax = 2000;                   % backward errors from exact residuals up to here
+  exactmax = densemax;               % backward errors from exact residuals up to here
   tt = NaN (numel (nt), 2);          % selvane_toeplitz, dense T\b
   et = NaN (numel (nt), 3);          % backward error: first solve, refined, T\b
+  ts = NaN (numel (nt), 2);          % spread of the three calls of each
   calls = zeros (numel (nt), 1);
   warning ('off', 'selvane:inaccurate', 'local');  % the first solves, before refinement, are above it
   warning ('off', 'Octave:singular-matrix', 'local');
@@ -158,9 +167,20 @@ function selvane_example (outdir)
     n = nt(k);
     tc = crandn (n, 1); tr = crandn (n, 1); tr(1) = tc(1); b = crandn (n, 1);
     x0 = selvane_toeplitz (tc, tr, b, 0);
-    tic;
-    [x, berr, history] = selvane_toeplitz (tc, tr, b);
-    tt(k, 1) = toc;
+    dense = n <= densemax;
+    if (dense)
+      T = toeplitz (tc, tr);
+    end
+    times = NaN (3, 2);                % three calls of each, in turns
+    for j = 1:3
+      tic; [x, berr, history] = selvane_toeplitz (tc, tr, b); times(j, 1) = toc;
+      if (dense)
+        tic; xd = T \ b; times(j, 2) = toc;
+      end
+    end
+    clear T;
+    tt(k, :) = min (times, [], 1);
+    ts(k, :) = max (times, [], 1) ./ tt(k, :);
     calls(k) = rows (history);
     if (n <= exactmax)
       rowsof = toeplitz_rows (tc, tr);
@@ -171,40 +191,50 @@ function selvane_example (outdir)
       et(k, 1:2) = [history(1), berr];
       agree (berr < 1e-15, sprintf ('Toeplitz, n = %d', n));
     end
-    if (n <= densemax)
-      T = toeplitz (tc, tr);
-      tic; xd = T \ b; tt(k, 2) = toc;
-      clear T;
-      if (n <= exactmax)
-        [~, et(k, 3)] = exact_residual (toeplitz_rows (tc, tr), xd, b);
-      else
-        et(k, 3) = toeplitz_backerr (tc, tr, xd, b);
-      end
+    if (dense)
+      [~, et(k, 3)] = exact_residual (rowsof, xd, b);
       printf ('  %6d   %7.3f s  %5d  %10.1e  %10.1e   %7.3f s  %10.1e\n', n, tt(k, 1), calls(k), et(k, 1:2), tt(k, 2), et(k, 3));
     else
       printf ('  %6d   %7.3f s  %5d  %10.1e  %10.1e   %9s  (T needs %s)\n', n, tt(k, 1), calls(k), et(k, 1:2), '-', ...
               bytes (16 * n^2));
     end
   end
-  printf ('  (calls: the first solve and the refinement steps)\n\n');
+  printf ('  (calls: the first solve and the refinement steps)\n');
+  noisy (nt, tt, ts, {'selvane_toeplitz', 'T\b'});
+  printf ('\n');
 
-  %% Hard Toeplitz families, n = 1000
+  %% Toeplitz families, n = 1000: the accuracy table of selvane_toeplitz's help
+  % The backward errors of one column of b vary with the draw (on the
+  % Gaussian s = 2.6 by 100x): each figure is the largest over eight.
   n = 1000;
-  printf ('Hard Toeplitz families, n = %d, b normal random; backward errors from exact residuals:\n', n);
-  printf ('  %-34s %8s  %10s  %10s  %5s  %10s\n', 'T', 'cond(T)', 'first', 'refined', 'calls', 'T\b');
-  hard = {'gaussian', 2.6, 'Gaussian exp(-k^2/(2*2.6^2))'
-          'prolate', 0.45, 'prolate, w = 0.45'
-          'prolate', 0.25, 'prolate, w = 0.25 (nearly singular)'};
-  for k = 1:rows (hard)
-    [tc, tr] = toeplitz_family (hard{k, 1}, n, hard{k, 2});
-    b = randn (n, 1);
+  nb = 8;
+  printf ('Toeplitz families, n = %d, b of %d normal random columns, as in the accuracy table of\n', n, nb);
+  printf ('selvane_toeplitz''s help: backward errors max|b - T*x| / (||T||_inf max|x| + max|b|) from\n');
+  printf ('residuals in double-double, T formed densely, the largest over the columns; refined\n');
+  printf ('(solves) is the default call and its number of eliminations (the most any column took);\n');
+  printf ('T\\b is LAPACK''s LU with partial pivoting on the same T.\n');
+  printf ('  %-30s %7s  %11s  %16s  %7s\n', '', 'cond(T)', 'first solve', 'refined (solves)', 'T\b');
+  families = {'real', {}, 'random real'
+              'complex', {}, 'random complex'
+              'kms', {0.5}, 'KMS 0.5^|i-j|'
+              'parter', {}, 'Parter 1/(i-j+1/2)'
+              'zerominor', {}, 'singular leading 2-by-2'
+              'zerodiag', {}, 'zero diagonal'
+              'gaussian', {2.4}, 'Gaussian exp(-k^2/(2*2.4^2))'
+              'gaussian', {2.6}, 'Gaussian exp(-k^2/(2*2.6^2))'
+              'prolate', {0.45}, 'prolate, w = 0.45'
+              'prolate', {0.25}, 'prolate, w = 0.25'};
+  for k = 1:rows (families)
+    [tc, tr] = toeplitz_family (families{k, 1}, n, families{k, 2}{:});
+    b = randn (n, nb);
     T = toeplitz (tc, tr);
     x0 = selvane_toeplitz (tc, tr, b, 0);
     [x, ~, history] = selvane_toeplitz (tc, tr, b);
     [~, e0] = exact_residual (T, x0, b);
     [~, e1] = exact_residual (T, x, b);
     [~, ed] = exact_residual (T, T \ b, b);
-    printf ('  %-34s %8.0e  %10.1e  %10.1e  %5d  %10.1e\n', hard{k, 3}, cond (T), e0, e1, rows (history), ed);
+    printf ('  %-30s %7s  %11.1e  %9.1e (%d)    %7.1e\n', families{k, 3}, short (cond (T)), max (e0), max (e1), ...
+            rows (history), max (ed));
   end
   printf ('\n');
 
@@ -215,7 +245,7 @@ function selvane_example (outdir)
   toeplitzfile = fullfile (outdir, 'selvane-toeplitz.png');
   draw_times (ns, t, m, timefile);
   draw_errors (ne, e, c, errorfile);
-  draw_toeplitz (nt, tt, et, calls, toeplitzfile);
+  draw_toeplitz (nt, tt, et, calls, exactmax, toeplitzfile);
   printf ('Pictures:\n  %s\n  %s\n  %s\n', timefile, errorfile, toeplitzfile);
 end
 
@@ -245,7 +275,7 @@ function [S, flag] = selvane_mode0 (p)
 end
 
 function flag = selvane_flag0 (p)
-  % The mode-0 call alone, for the sizes the dense route cannot hold.
+  % The mode-0 call alone, as timed at every size.
   [~, ~, ~, ~, flag] = selvane (0, p.n1, p.n2, p.x, p.y, p.G, p.B, 1);
   agree (flag == 0, sprintf ('mode 0 at n = %d: the small-pivot stop fired', p.n1));
 end
@@ -277,17 +307,37 @@ function S = dense_mode1_route (q)
   S = C(n1+1:end, n1+1:end) + C(n1+1:end, 1:n1) * C(1:n1, n1+1:end);
 end
 
-function [ta, tb] = timeboth (fa, fb, repeats)
-  % The shortest of a few runs of each, taken in turns.
-  ta = Inf; tb = Inf;
-  for k = 1:repeats
-    tic; fa (); ta = min (ta, toc);
-    tic; fb (); tb = min (tb, toc);
+function [ta, tb, sa, sb] = timeboth (fa, fb)
+  % The shortest of three calls of each, taken in turns, and the spread of
+  % each (its slowest call over its fastest).
+  times = zeros (3, 2);
+  for k = 1:3
+    tic; fa (); times(k, 1) = toc;
+    tic; fb (); times(k, 2) = toc;
+  end
+  best = min (times, [], 1);
+  spread = max (times, [], 1) ./ best;
+  [ta, tb, sa, sb] = deal (best(1), best(2), spread(1), spread(2));
+end
+
+function noisy (ns, best, spread, routes)
+  % A note for each size and route whose three calls differ by more than
+  % 2x (a busy machine, most often): the best call is the one shown.
+  [k, j] = find (spread > 2);
+  for i = 1:numel (k)
+    t = best(k(i), j(i));
+    printf ('  note: at n = %d the three calls of %s took %.2g to %.2g s, more than 2x apart; the best is shown\n', ...
+            ns(k(i)), routes{j(i)}, t, t * spread(k(i), j(i)));
   end
 end
 
-function t = timeone (f)
-  tic; f (); t = toc;
+function s = short (v)
+  % A positive number to one digit as 9, 7e3, 1e12: the table's form.
+  [m, e] = deal (sscanf (sprintf ('%.0e', v), '%de%d'));
+  s = sprintf ('%de%d', m(1), m(2));
+  if (m(2) == 0)
+    s = sprintf ('%d', m(1));
+  end
 end
 
 function s = bytes (b)
@@ -295,19 +345,6 @@ function s = bytes (b)
   units = {'bytes', 'kB', 'MB', 'GB', 'TB'};
   k = min (max (floor (log10 (b) / 3), 0), numel (units) - 1);
   s = sprintf ('%.3g %s', b / 1000^k, units{k+1});
-end
-
-function e = toeplitz_backerr (c, r, x, b)
-  % max|b - T*x| / (||T||_inf max|x| + max|b|) for T = toeplitz (c, r),
-  % T*x from T in the top left corner of a circulant of order 2n, and
-  % ||T||_inf from the rows of |T| as sliding sums: formed here on its own,
-  % apart from selvane_toeplitz.
-  n = numel (c);
-  col = [c(:); 0; r(n:-1:2)];
-  tx = ifft (fft (col) .* fft ([x; zeros(n, 1)]));
-  s = cumsum ([0; abs(r(n:-1:2)); abs(c(:))]);
-  rowsums = s(n+1:end) - s(1:n);         % row i: t(i-n) ... t(i-1)
-  e = max (abs (b - tx(1:n))) / (max (rowsums) * max (abs (x)) + max (abs (b)));
 end
 
 function e = relerr (a, b)
@@ -348,16 +385,18 @@ function draw_times (ns, t, m, file)
   xlim ([ns(1) / 1.2, ns(end) * 1.5]);
   ylim ([low, high]);
   xlabel ('n = n1 = n2 (= n3 in mode 1); the mode-0 working matrix is 3n x 3n');
-  ylabel ('time (s), best of a few runs (one run above the dense sizes)');
+  ylabel ('time (s), best of three calls');
   title ('selvane against the dense LAPACK route');
   legend ('mode 0, selvane', 'mode 0, dense LU route', 'mode 1, selvane', 'mode 1, dense C22 + C21*C12', ...
           'slope 2', 'slope 3', 'location', 'northwest');
   save_png (h, file);
 end
 
-function draw_toeplitz (nt, tt, et, calls, file)
+function draw_toeplitz (nt, tt, et, calls, exactmax, file)
   % Time (left) and backward error (right) of the Toeplitz solves against
-  % n, selvane_toeplitz beside T\b where it ran.
+  % n, selvane_toeplitz beside T\b where it ran.  The refined errors above
+  % exactmax are selvane_toeplitz's own berr, a bound at its FFT
+  % residual's rounding: drawn apart, hollow.
   h = figure ('visible', 'off');
   blue = [0 0.35 0.7]; red = [0.8 0.3 0]; grey = [0.4 0.4 0.4];
   subplot (1, 2, 1);
@@ -378,19 +417,22 @@ function draw_toeplitz (nt, tt, et, calls, file)
           'location', 'northwest', 'interpreter', 'none');
   subplot (1, 2, 2);
   u = et / eps;                       % in units of eps: gnuplot drops ticks near 1e-8 of the span
+  exact = nt <= exactmax;
   loglog (nt, u(:, 1), 'o:', 'color', blue, 'linewidth', 1.5, ...
-          nt, u(:, 2), 'o-', 'color', blue, 'markerfacecolor', blue, 'linewidth', 1.5, ...
+          nt(exact), u(exact, 2), 'o-', 'color', blue, 'markerfacecolor', blue, 'linewidth', 1.5, ...
+          nt(~exact), u(~exact, 2), 'd', 'color', blue, 'markersize', 8, 'linewidth', 1.5, ...
           nt, u(:, 3), 's--', 'color', red, 'linewidth', 1.5, ...
           nt, nt, '-.', 'color', grey, 'linewidth', 1);
   grid on;
   ticks (nt);
   xlim ([nt(1) / 1.2, nt(end) * 1.3]);
-  ylim (10 .^ [floor(log10 (min (u(:)))), ceil(log10 (nt(end))) + 3]);   % room for the legend
+  ylim (10 .^ [floor(log10 (min (u(:)))), ceil(log10 (nt(end))) + 5]);   % room for the legend
   xlabel ('n');
-  ylabel (sprintf ('backward error in units of eps = %.1e (T*x by FFTs)', eps));
-  title ('backward error');
-  legend ({'selvane, first solve', 'selvane, refined', 'dense LU', 'n eps'}, 'location', 'northwest', ...
-          'interpreter', 'none');
+  ylabel (sprintf ('backward error in units of eps = %.1e', eps));
+  title (sprintf ('backward error, from exact residuals up to n = %d', exactmax));
+  legend ({'selvane, first solve', 'selvane, refined', ...
+           sprintf('selvane, refined: its own berr, a bound (n > %d)', exactmax), 'dense LU', 'n eps'}, ...
+          'location', 'northwest', 'interpreter', 'none');
   set (h, 'paperunits', 'inches', 'paperposition', [0 0 12 5.5]);
   print (h, file, '-dpng', '-r100');
   close (h);
