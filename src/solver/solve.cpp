@@ -7,7 +7,11 @@
 
 #include "steps/passloop.h"
 
+#include "steps/updates.h"
+
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 void solvesetup(solvestate &s, const solveinput &in, double eta)
 {
@@ -29,6 +33,60 @@ void solvesetup(solvestate &s, const solveinput &in, double eta)
         }
         for (int32_t l = 0; l < k; ++l) put(w.B, n + l + t * w.ldB, t == r + l ? cval{1.0, 0.0} : zero);
     }
+    for (int32_t q = 0; q < s.ncarried; ++q) put(s.cval, q, zero);
+    s.cfirst = 0;
+}
+
+int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *rows, int32_t *cols)
+{
+    for (int32_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order, order + n, [&](int32_t a, int32_t b) {
+        const double ra = at(y, a).re, rb = at(y, b).re;
+        return ra < rb || (ra == rb && a < b);
+    });
+    int32_t count = 0;
+    for (int round = 0; round <= 60; ++round, thr = thr / 2.0) {
+        count = 0;
+        bool over = false;
+        for (int32_t a = 0; a < n && !over; ++a) {
+            const cval ya = at(y, order[a]);
+            for (int32_t b = a + 1; b < n && at(y, order[b]).re - ya.re <= thr; ++b) {
+                if (cabs1(minus(at(y, order[b]), ya)) > thr) continue;
+                if (count == n) {
+                    over = true;
+                    break;
+                }
+                rows[count] = std::min(order[a], order[b]);
+                cols[count] = std::max(order[a], order[b]);
+                ++count;
+            }
+        }
+        if (!over) break;
+    }
+    // By column, then row: insertion through the order scratch, a sort of positions.
+    for (int32_t q = 0; q < count; ++q) order[q] = q;
+    std::sort(order, order + count, [&](int32_t a, int32_t b) {
+        return cols[a] < cols[b] || (cols[a] == cols[b] && rows[a] < rows[b]);
+    });
+    // Permute in place through the positions' cycles.
+    for (int32_t q = 0; q < count; ++q) {
+        if (order[q] < 0) continue;
+        int32_t at0 = q;
+        const int32_t r0 = rows[q], c0 = cols[q];
+        for (;;) {
+            const int32_t from = order[at0];
+            order[at0] = -1;
+            if (from == q) {
+                rows[at0] = r0;
+                cols[at0] = c0;
+                break;
+            }
+            rows[at0] = rows[from];
+            cols[at0] = cols[from];
+            at0 = from;
+        }
+    }
+    return count;
 }
 
 namespace {
@@ -47,6 +105,132 @@ void exchange(solvestate &s, int32_t a, int32_t b)
 columnpass columnsof(const solvestate &s, const solvestep &st, const solvebuffers &b)
 {
     return {&s.c, st.z, b.gz, b.bz, st.p, st.w, s.prow, 0};
+}
+
+/* The sum of a(i) for i = lo..hi-1 in eight partial sums by i mod 8, joined in a fixed tree. */
+template <typename F>
+double sum8(int32_t lo, int32_t hi, F a)
+{
+    double p[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    int32_t i = lo;
+    for (; i < hi && (i & 7) != 0; ++i) p[i & 7] = p[i & 7] + a(i);
+    for (; i + 8 <= hi; i += 8)
+        for (int q = 0; q < 8; ++q) p[q] = p[q] + a(i + q);
+    for (; i < hi; ++i) p[i & 7] = p[i & 7] + a(i);
+    return ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
+}
+
+/* conj(v_i)*S(i,l) summed over i = lo..hi-1, real and imaginary parts each by sum8. */
+cval dot8(carray v, carray sl, int32_t lo, int32_t hi)
+{
+    const double re = sum8(lo, hi, [&](int32_t i) { return v.re[i] * sl.re[i] + v.im[i] * sl.im[i]; });
+    const double im = sum8(lo, hi, [&](int32_t i) { return v.re[i] * sl.im[i] - v.im[i] * sl.re[i]; });
+    return {re, im};
+}
+
+/* S(i,l) -= v_i*f for i = lo..hi-1. */
+void axpy(carray v, carray sl, cval f, int32_t lo, int32_t hi)
+{
+    for (int32_t i = lo; i < hi; ++i) put(sl, i, minus(at(sl, i), cmul(at(v, i), f)));
+}
+
+/*
+ * The row generators in play made orthonormal at the decisions of step m
+ * (solvesteps.h, steps 0 to 4): S = G rows m..n+m-1 = Q*R_, G <- S/R_ row
+ * by row, and B <- B*R_' on rows m..n+k-1.
+ */
+void rebalance(solvestate &s, int32_t m)
+{
+    generators &c = s.c;
+    const int32_t N = s.n, R = c.r;
+    const auto gcol = [&](int32_t t) { return carray{c.G.re + m + t * c.ldG, c.G.im + m + t * c.ldG}; };
+    const auto col = [&](int32_t t) { return carray{s.work.re + t * N, s.work.im + t * N}; };
+    // 0. The scale.
+    double mu = 0.0;
+    for (int32_t t = 0; t < R; ++t) {
+        const carray a = gcol(t);
+        for (int32_t i = 0; i < N; ++i) {
+            const double u = std::fabs(a.re[i]), v = std::fabs(a.im[i]);
+            if (!(u <= DBL_MAX) || !(v <= DBL_MAX)) return;
+            mu = std::max(mu, std::max(u, v));
+        }
+    }
+    if (mu == 0.0) return;
+    int e = 0;
+    std::frexp(mu, &e);
+    e = std::max(e, -1021);
+    const double down = std::ldexp(1.0, -e);
+    for (int32_t t = 0; t < R; ++t) {
+        const carray a = gcol(t), w = col(t);
+        for (int32_t i = 0; i < N; ++i) {
+            w.re[i] = a.re[i] * down;
+            w.im[i] = a.im[i] * down;
+        }
+    }
+    // 1. The factor R_ by Householder reflections of the copy, into F.
+    const carray F = s.rfac;
+    const auto rf = [&](int32_t t, int32_t u) { return t + u * R; };
+    double most = 0.0, least = DBL_MAX;
+    for (int32_t j = 0; j < R; ++j) {
+        const carray v = col(j);
+        const double nx = std::sqrt(sum8(j, N, [&](int32_t i) { return v.re[i] * v.re[i] + v.im[i] * v.im[i]; }));
+        most = std::max(most, nx);
+        least = std::min(least, nx);
+        if (nx == 0.0) break;  // rank deficient: no factor
+        const cval x0 = at(v, j);
+        const double a0 = std::sqrt(x0.re * x0.re + x0.im * x0.im);
+        const cval ph = a0 == 0.0 ? cval{1.0, 0.0} : cval{x0.re / a0, x0.im / a0};
+        put(F, rf(j, j), {-(ph.re * nx), -(ph.im * nx)});
+        put(v, j, {x0.re + ph.re * nx, x0.im + ph.im * nx});
+        const double tj = 1.0 / (nx * (nx + a0));
+        for (int32_t l = j + 1; l < R; ++l) {
+            const carray sl = col(l);
+            const cval w = dot8(v, sl, j, N);
+            axpy(v, sl, {tj * w.re, tj * w.im}, j, N);
+            put(F, rf(j, l), at(sl, j));
+        }
+    }
+    // 2. Only a factor of condition well within the precision is divided by.
+    if (!(least > conditionlimit * most)) return;
+    // 3. G <- (G*2^-e)/R_, row by row.
+    for (int32_t t = 0; t < R; ++t) s.tau[t] = pivrecip(at(F, rf(t, t)));
+    for (int32_t i = 0; i < N; ++i) {
+        for (int32_t t = 0; t < R; ++t) {
+            const carray g = gcol(t);
+            cval sum = {g.re[i] * down, g.im[i] * down};
+            for (int32_t u = 0; u < t; ++u) sum = minus(sum, cmul(at(gcol(u), i), at(F, rf(u, t))));
+            put(g, i, cquot(sum, at(F, rf(t, t)), s.tau[t]));
+        }
+    }
+    // 4. B <- B*R_' (times 2^e) on the columns still to come.
+    const int h = e / 2;
+    const double up1 = std::ldexp(1.0, h), up2 = std::ldexp(1.0, e - h);
+    for (int32_t q = m; q < s.ncols; ++q) {
+        for (int32_t t = 0; t < R; ++t) {
+            cval sum = cmulconj(at(F, rf(t, t)), at(c.B, q + t * c.ldB));
+            for (int32_t u = t + 1; u < R; ++u) sum = plus(sum, cmulconj(at(F, rf(t, u)), at(c.B, q + u * c.ldB)));
+            put(c.B, q + t * c.ldB, {(sum.re * up1) * up2, (sum.im * up1) * up2});
+        }
+    }
+}
+
+/* Step m's carried entries, once its pivot and the pivot row's copies are set (solvesteps.h, b). */
+void carry(solvestate &s, const solvestep &st)
+{
+    const int32_t m = st.z;
+    bool zero = false;  // an entry of the pivot row meeting equal nodes is found again by the pass
+    int32_t lastj = -1;
+    cval e = {0.0, 0.0};
+    for (int32_t q = s.cfirst; q < s.ncarried; ++q) {
+        const int32_t i = s.crow[q], j = s.ccol[q];
+        if (i > m) continue;
+        if (j != lastj) {
+            e = cauchyentry(s.c, m, j, zero);
+            lastj = j;
+        }
+        const cval l = multiplier(at(s.pcol, s.n + i), st.p, st.w);
+        put(s.cval, q, carriedupdate(at(s.cval, q), l, e));
+    }
 }
 
 }  // namespace
@@ -76,7 +260,10 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
 {
     const int32_t m = ++st.z;
     if (m >= s.n) return false;
+    if (s.every > 0 && m % s.every == 0 && s.c.r <= s.n) rebalance(s, m);
     put(s.pcol, joining(s, m), {-1.0, 0.0});
+    for (; s.cfirst < s.ncarried && s.ccol[s.cfirst] == m; ++s.cfirst)
+        put(s.pcol, s.n + s.crow[s.cfirst], at(s.cval, s.cfirst));
     const int32_t f = choosepivot(m, at(s.pcol, m), cands, ncands);
     if (f > m) exchange(s, m, f);
     st.p = at(s.pcol, m);
@@ -90,6 +277,7 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
         put(b.gz, t, at(c.G, m + t * c.ldG));
         put(b.bz, t, at(c.B, m + t * c.ldB));
     }
+    carry(s, st);
     if (m + 1 < s.n) {
         // Column m+1 now, for the pivot column of step m+1 that the rows of this pass evaluate.
         if (scalarkernels.columns(columnsof(s, st, b), m + 1, m + 2, nullptr)) {

@@ -37,6 +37,77 @@
  * A pivot that is exactly zero ends the elimination: C is singular.
  * Columns never move, so the solution comes out in the order of y.
  *
+ * Two things keep the elimination accurate where the generators alone
+ * would not: the row generators are made orthonormal every few steps, and
+ * the entries of the -I rows whose nodes lie close to a column's node are
+ * carried as values.  Both run in the decisions (below), on the thread
+ * that makes them, in the fixed order written here, so that every kernel
+ * and thread count gives the same bits.
+ *
+ * Orthonormal row generators.  At the decisions of every step m that is a
+ * multiple of `every` (m = 0 included), when R <= n, before anything else
+ * of that step: the N = n rows of G in play, C's rows m..n-1 and the -I
+ * rows that have joined, n..n+m-1 (one run of positions, m..n+m-1), are
+ * stacked as S (N x R, local row i = position m+i) and factored S = Q*R_;
+ * G <- Q = S/R_, solved row by row, and the columns of M still to come,
+ * m..n+k-1 (C's and the right-hand sides), take the factor: B <- B*R_'.
+ * G*B' does not change, to rounding in each row's own size (which is why
+ * Q comes from a row-wise solve and not from the reflections: rows much
+ * smaller than the rest, as the elimination leaves them, keep their
+ * digits).  The -I rows that have not joined have zero generators and
+ * stay out.  Every operation rounded on its own (cmul, cmulconj, cquot,
+ * minus, plus, pivrecip of generators.h; sum8 below):
+ *   0. mu = the largest |re| and |im| over S (a maximum, in any order); if
+ *      mu is 0 or S holds Inf or NaN, nothing happens.  e = the exponent of
+ *      mu (frexp: mu = f*2^e, 1/2 <= f < 1), raised to -1021 if below; W =
+ *      S with every part multiplied by 2^-e (a copy; S stays).
+ *   1. R_ from Householder reflections of W: for j = 0..R-1,
+ *        ss = sum8 over i = j..N-1 of (re*re + im*im) of W(i,j); nx = sqrt(ss);
+ *        (nx == 0 ends the factor: step 2 then ends the rebalancing);
+ *        x0 = W(j,j), a0 = sqrt(x0.re*x0.re + x0.im*x0.im);
+ *        ph = a0 == 0 ? 1 : {x0.re/a0, x0.im/a0};
+ *        R_(j,j) = {-(ph.re*nx), -(ph.im*nx)};
+ *        v0 = {x0.re + ph.re*nx, x0.im + ph.im*nx} into W(j,j) (v_i = W(i,j),
+ *        i > j);  tau = 1/(nx*(nx + a0));
+ *        for l = j+1..R-1: w = sum8 over i = j..N-1 of cmulconj(v_i, W(i,l));
+ *        f = {tau*w.re, tau*w.im}; W(i,l) = minus(W(i,l), cmul(v_i, f)) for
+ *        i = j..N-1; R_(j,l) = W(j,l).
+ *   2. Unless the least of the nx is above 2^-30 times the largest, nothing
+ *      more happens (S rank deficient or nearly: R_ is not divided by).
+ *   3. d_t = pivrecip(R_(t,t)).  For each row i of S, for t = 0..R-1 in
+ *      order: s = {S(i,t).re*2^-e, S(i,t).im*2^-e}; s = minus(s,
+ *      cmul(G(i,u), R_(u,t))) for u = 0..t-1 (G(i,u) the new values);
+ *      G(i,t) = cquot(s, R_(t,t), d_t).
+ *   4. For every row q = m..n+k-1 of B, for t = 0..R-1 in order (in place:
+ *      column t reads columns t.. only): s = cmulconj(R_(t,t), B(q,t)),
+ *      then s = plus(s, cmulconj(R_(t,u), B(q,u))) for u = t+1..R-1;
+ *      B(q,t) = (s * 2^h) * 2^(e-h), part by part, h = e/2 rounded to zero.
+ * sum8 of terms a_i, i = lo..hi-1: eight partial sums p_q, q = 0..7, each
+ * from +0 adding the a_i with i = q (mod 8) in ascending i (i the local row,
+ * counted from position m), then ((p0+p1)+(p2+p3))+((p4+p5)+(p6+p7)); a
+ * complex sum takes its real and imaginary parts apart so, the real part
+ * of cmulconj(v, s) being v.re*s.re + v.im*s.im and the imaginary part
+ * v.re*s.im - v.im*s.re.  The partial sums depend on nothing but the rows:
+ * no kernel, team or share.
+ *
+ * Carried -I entries.  Row n+i of -I has node y_i; its entry in column j
+ * is a numerator over y_i - y_j, whose error from the generators grows as
+ * the nodes meet.  The pairs i < j with |y_i - y_j| <= thr (|re|+|im|),
+ * thr = closeness * (the largest |re|+|im| of y), are carried: at most n
+ * of them; when more pairs are that close, thr is halved until at most n
+ * remain (the closest ones), 60 times at most, and then the first n found
+ * are kept (the sweep's order: y sorted by real part, then position).
+ * They are kept sorted by (j, i), each with its value t, 0 at the start
+ * (pairs i > j are never needed: row n+i joins after column j is gone).
+ * At the decisions of step m, after the joining row's -1:
+ *   a. each carried (i, m) puts its value into the pivot column: pcol[n+i] = t;
+ *   b. after the pivot, its test and the pivot row's copies, each carried
+ *      (i, j) with i <= m < j, in their order: e = cauchyentry(row m,
+ *      column j) as they stand (computed once for a run of equal j),
+ *      l = multiplier(pcol[n+i], p, w), t = carriedupdate(t, l, e).
+ * These are the operations the generators' rows and columns get, on the
+ * entry itself; the entries of (a) replace what the last pass evaluated.
+ *
  * Each step as mode 0's (steps/schurcsteps.h): its decisions, then one
  * pass over the rows and columns in play, whose parts are independent.
  * The decisions choose the pivot from the candidates that the last pass
@@ -63,6 +134,15 @@ struct solvestate {
     int32_t ncols;  // n+k: columns of M
     carray pcol;    // 2n: the pivot column by row position, then the multipliers
     carray prow;    // n+k: the pivot row by column
+    // Orthonormal row generators every `every` steps (0: never).
+    int32_t every;
+    carray rfac;    // R x R: the triangular factor, (t, u) at t + u*R
+    double *tau;    // R: 1/|R_(t,t)|^2
+    carray work;    // n x R: the scaled copy of the row generators that the factor is found from
+    // Carried -I entries, sorted by column then row: (crow[q], ccol[q]) of value cval[q].
+    int32_t ncarried, cfirst;  // cfirst: the first whose column is still to come
+    int32_t *crow, *ccol;
+    carray cval;
 };
 
 /* What the passes keep besides the working state. */
@@ -113,6 +193,22 @@ inline double rhsnode(const solveinput &in, int32_t n)
  * generator columns.
  */
 void solvesetup(solvestate &s, const solveinput &in, double eta);
+
+/* The steps between orthonormal row generators. */
+const int32_t rebalanceevery = 32;
+
+/* The least |R_(j,j)| relative to the largest for which the row generators are divided by R_. */
+const double conditionlimit = 0x1p-30;
+
+/* How close (relative to the largest |re|+|im| of y) a -I row's node and a column's must be for the entry to be carried. */
+const double closeness = 1e-3;
+
+/*
+ * The carried pairs of y (n nodes): into rows, cols (at most n each; order
+ * n integers of scratch), sorted by column then row, as above; returns
+ * their count.
+ */
+int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *rows, int32_t *cols);
 
 /* The groups of step m's pass: C's columns and rows below m; the right-hand columns; the -I rows that have joined. */
 inline passgroups solvegroups(int32_t n, int32_t k, int32_t m) { return {{m + 1, n}, {n, n + k}, {n, n + m + 1}}; }
