@@ -134,6 +134,8 @@ void axpy(carray v, carray sl, cval f, int32_t lo, int32_t hi)
     for (int32_t i = lo; i < hi; ++i) put(sl, i, minus(at(sl, i), cmul(at(v, i), f)));
 }
 
+}  // namespace
+
 /*
  * The row generators in play made orthonormal at the decisions of step m
  * (solvesteps.h, steps 0 to 4): S = G rows m..n+m-1 = Q*R_, G <- S/R_ row
@@ -213,6 +215,8 @@ void rebalance(solvestate &s, int32_t m)
         }
     }
 }
+
+namespace {
 
 /* Step m's carried entries, once its pivot and the pivot row's copies are set (solvesteps.h, b). */
 void carry(solvestate &s, const solvestep &st)

@@ -210,6 +210,9 @@ const double closeness = 1e-3;
  */
 int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *rows, int32_t *cols);
 
+/* The row generators in play made orthonormal before step m (above); the decisions call it every `every` steps. */
+void rebalance(solvestate &s, int32_t m);
+
 /* The groups of step m's pass: C's columns and rows below m; the right-hand columns; the -I rows that have joined. */
 inline passgroups solvegroups(int32_t n, int32_t k, int32_t m) { return {{m + 1, n}, {n, n + k}, {n, n + m + 1}}; }
 
