@@ -124,14 +124,19 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     s.rfac = complexes(std::min(R, n) * std::min(R, n));  // used only when r+k <= n
     s.tau = doubles(R);
     s.work = complexes(n * std::min(R, n));
+    s.sigma = complexes(R);
+    s.gram = doubles(8 * std::min(R, n) * (std::min(R, n) + 1));
+    s.fvec = complexes(R);
     s.crow = integers(n);
     s.ccol = integers(n);
+    s.joins = integers(n);
+    s.active = integers(n);
     s.cval = complexes(n);
     {
         double most = 0.0;
         for (int32_t i = 0; i < n; ++i) most = std::max(most, cabs1(at(in.y, i)));
         int32_t *order = integers(n);
-        s.ncarried = closepairs(in.y, n, closeness * most, order, s.crow, s.ccol);
+        s.ncarried = closepairs(in.y, n, closeness * most, order, s.crow, s.ccol, s.joins);
         mxFree(order);
     }
     const solvebuffers b = {complexes(R), complexes(R), complexes(R)};
@@ -150,10 +155,13 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
         end = path.k == kernel::scalar ? solveref(s, b, st) : solvefast(s, b, st, path);
         if (end == solveend::normal && solution(s, {zre + at, zim + at}, n)) end = solveend::nulldenominator;
     }
-    for (const carray &a : {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz, s.rfac, s.cval, s.work}) release(a);
+    for (const carray &a : {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz, s.rfac, s.cval, s.work, s.sigma, s.fvec}) release(a);
     mxFree(s.tau);
+    mxFree(s.gram);
     mxFree(s.crow);
     mxFree(s.ccol);
+    mxFree(s.joins);
+    mxFree(s.active);
     if (end == solveend::nulldenominator) nulldenominator();
     return end == solveend::singular ? st.z + 1 : 0;
 }

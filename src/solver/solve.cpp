@@ -34,10 +34,10 @@ void solvesetup(solvestate &s, const solveinput &in, double eta)
         for (int32_t l = 0; l < k; ++l) put(w.B, n + l + t * w.ldB, t == r + l ? cval{1.0, 0.0} : zero);
     }
     for (int32_t q = 0; q < s.ncarried; ++q) put(s.cval, q, zero);
-    s.cfirst = 0;
+    s.cfirst = s.njoined = s.nactive = 0;
 }
 
-int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *rows, int32_t *cols)
+int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *rows, int32_t *cols, int32_t *joins)
 {
     for (int32_t i = 0; i < n; ++i) order[i] = i;
     std::sort(order, order + n, [&](int32_t a, int32_t b) {
@@ -86,6 +86,10 @@ int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *row
             at0 = from;
         }
     }
+    for (int32_t q = 0; q < count; ++q) joins[q] = q;
+    std::sort(joins, joins + count, [&](int32_t a, int32_t b) {
+        return rows[a] < rows[b] || (rows[a] == rows[b] && cols[a] < cols[b]);
+    });
     return count;
 }
 
@@ -107,113 +111,131 @@ columnpass columnsof(const solvestate &s, const solvestep &st, const solvebuffer
     return {&s.c, st.z, b.gz, b.bz, st.p, st.w, s.prow, 0};
 }
 
-/* The sum of a(i) for i = lo..hi-1 in eight partial sums by i mod 8, joined in a fixed tree. */
-template <typename F>
-double sum8(int32_t lo, int32_t hi, F a)
-{
-    double p[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    int32_t i = lo;
-    for (; i < hi && (i & 7) != 0; ++i) p[i & 7] = p[i & 7] + a(i);
-    for (; i + 8 <= hi; i += 8)
-        for (int q = 0; q < 8; ++q) p[q] = p[q] + a(i + q);
-    for (; i < hi; ++i) p[i & 7] = p[i & 7] + a(i);
-    return ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
-}
+/* The eight partial sums of a reflection pass joined in their fixed tree. */
+double joined(const double *p) { return ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7])); }
 
-/* conj(v_i)*S(i,l) summed over i = lo..hi-1, real and imaginary parts each by sum8. */
-cval dot8(carray v, carray sl, int32_t lo, int32_t hi)
+/* R_ by Householder reflections of a copy of S into s.rfac (solvesteps.h, H1 to H3); false when there is none to divide by. */
+bool reflections(solvestate &s, int32_t m)
 {
-    const double re = sum8(lo, hi, [&](int32_t i) { return v.re[i] * sl.re[i] + v.im[i] * sl.im[i]; });
-    const double im = sum8(lo, hi, [&](int32_t i) { return v.re[i] * sl.im[i] - v.im[i] * sl.re[i]; });
-    return {re, im};
-}
-
-/* S(i,l) -= v_i*f for i = lo..hi-1. */
-void axpy(carray v, carray sl, cval f, int32_t lo, int32_t hi)
-{
-    for (int32_t i = lo; i < hi; ++i) put(sl, i, minus(at(sl, i), cmul(at(v, i), f)));
+    generators &c = s.c;
+    const kernelset &k = *s.kernels;
+    const int32_t N = s.n, R = c.r;
+    const auto gcol = [&](int32_t t) { return carray{c.G.re + m + t * c.ldG, c.G.im + m + t * c.ldG}; };
+    const auto col = [&](int32_t t) { return carray{s.work.re + t * N, s.work.im + t * N}; };
+    const carray none = {nullptr, nullptr};
+    const carray F = s.rfac;
+    const auto rf = [&](int32_t t, int32_t u) { return t + u * R; };
+    double sums[24];
+    // The pass over column l: sums from +0; its squares from row sqfrom, its products with column cj from row cfrom.
+    const auto pass = [&](int32_t l, carray src, int32_t j, cval v0, cval f, int32_t sqfrom, int32_t cj, int32_t cfrom) {
+        for (double &p : sums) p = 0.0;
+        reflectpass a{};
+        a.w = col(l);
+        a.src = src;
+        a.v = j >= 0 ? col(j) : none;
+        a.v0 = v0;
+        a.f = f;
+        a.j = j;
+        a.c = cj >= 0 ? col(cj) : none;
+        a.cfrom = cfrom;
+        a.sqfrom = sqfrom;
+        a.n = N;
+        a.sums = sums;
+        k.reflect(a);
+    };
+    // 1. The copy W of S, with column 0's squares and its products with the others.
+    double ss = 0.0;
+    for (int32_t l = 0; l < R; ++l) {
+        pass(l, gcol(l), -1, {0.0, 0.0}, {0.0, 0.0}, l == 0 ? 0 : -1, l == 0 ? -1 : 0, 1);
+        if (l == 0) ss = joined(sums + 16);
+        else put(s.sigma, l, {joined(sums), joined(sums + 8)});
+    }
+    // 2. The reflections: R_ into F.
+    double most = 0.0, least = DBL_MAX;
+    for (int32_t j = 0; j < R; ++j) {
+        if (!(ss >= 0x1p-600 && ss <= 0x1p600)) return false;  // zero, tiny, huge or not finite: no factor
+        const double nx = std::sqrt(ss);
+        most = std::max(most, nx);
+        least = std::min(least, nx);
+        const cval x0 = at(col(j), j);
+        const double a0 = std::sqrt(x0.re * x0.re + x0.im * x0.im);
+        const cval ph = a0 == 0.0 ? cval{1.0, 0.0} : cval{x0.re / a0, x0.im / a0};
+        put(F, rf(j, j), {-(ph.re * nx), -(ph.im * nx)});
+        const cval v0 = {x0.re + ph.re * nx, x0.im + ph.im * nx};
+        const double tj = 1.0 / (nx * (nx + a0));
+        for (int32_t l = j + 1; l < R; ++l) {
+            const cval h = cmulconj(v0, at(col(l), j)), sg = at(s.sigma, l);
+            const cval w = {sg.re + h.re, sg.im + h.im};
+            put(s.fvec, l, {tj * w.re, tj * w.im});
+        }
+        for (int32_t l = j + 1; l < R; ++l) {
+            const bool next = l == j + 1;
+            pass(l, none, j, v0, at(s.fvec, l), next ? j + 1 : -1, next ? -1 : j + 1, j + 2);
+            if (next) ss = joined(sums + 16);
+            else put(s.sigma, l, {joined(sums), joined(sums + 8)});
+            put(F, rf(j, l), at(col(l), j));
+        }
+    }
+    // 3. Only a factor of condition well within the precision is divided by.
+    return least > conditionlimit * most;
 }
 
 }  // namespace
 
 /*
  * The row generators in play made orthonormal at the decisions of step m
- * (solvesteps.h, steps 0 to 4): S = G rows m..n+m-1 = Q*R_, G <- S/R_ row
- * by row, and B <- B*R_' on rows m..n+k-1.
+ * (solvesteps.h): S = G rows m..n+m-1 = Q*R_, G <- S/R_ row by row, and
+ * B <- B*R_' on rows m..n+k-1.
  */
 void rebalance(solvestate &s, int32_t m)
 {
     generators &c = s.c;
+    const kernelset &k = *s.kernels;
     const int32_t N = s.n, R = c.r;
-    const auto gcol = [&](int32_t t) { return carray{c.G.re + m + t * c.ldG, c.G.im + m + t * c.ldG}; };
-    const auto col = [&](int32_t t) { return carray{s.work.re + t * N, s.work.im + t * N}; };
-    // 0. The scale.
-    double mu = 0.0;
-    for (int32_t t = 0; t < R; ++t) {
-        const carray a = gcol(t);
-        for (int32_t i = 0; i < N; ++i) {
-            const double u = std::fabs(a.re[i]), v = std::fabs(a.im[i]);
-            if (!(u <= DBL_MAX) || !(v <= DBL_MAX)) return;
-            mu = std::max(mu, std::max(u, v));
-        }
-    }
-    if (mu == 0.0) return;
-    int e = 0;
-    std::frexp(mu, &e);
-    e = std::max(e, -1021);
-    const double down = std::ldexp(1.0, -e);
-    for (int32_t t = 0; t < R; ++t) {
-        const carray a = gcol(t), w = col(t);
-        for (int32_t i = 0; i < N; ++i) {
-            w.re[i] = a.re[i] * down;
-            w.im[i] = a.im[i] * down;
-        }
-    }
-    // 1. The factor R_ by Householder reflections of the copy, into F.
     const carray F = s.rfac;
     const auto rf = [&](int32_t t, int32_t u) { return t + u * R; };
+    // 1. The Gram matrix S'*S.
+    const int32_t P = R * (R + 1) / 2;
+    for (int32_t p = 0; p < 16 * P; ++p) s.gram[p] = 0.0;
+    k.gram({{c.G.re + m, c.G.im + m}, c.ldG, R, N, s.gram});
+    const auto gram = [&](int32_t t, int32_t u) {  // t <= u
+        const double *p = s.gram + 16 * (t * R - t * (t - 1) / 2 + (u - t));
+        return cval{joined(p), joined(p + 8)};
+    };
+    for (int32_t t = 0; t < R; ++t) {
+        const double d = gram(t, t).re;
+        if (!(d >= 0x1p-600 && d <= 0x1p600)) return;  // a column zero, tiny, huge or not finite: no rebalancing
+    }
+    // 2. Its Cholesky factor R_, unless a pivot says S is too ill-conditioned for it.
+    bool cholesky = true;
     double most = 0.0, least = DBL_MAX;
-    for (int32_t j = 0; j < R; ++j) {
-        const carray v = col(j);
-        const double nx = std::sqrt(sum8(j, N, [&](int32_t i) { return v.re[i] * v.re[i] + v.im[i] * v.im[i]; }));
-        most = std::max(most, nx);
-        least = std::min(least, nx);
-        if (nx == 0.0) break;  // rank deficient: no factor
-        const cval x0 = at(v, j);
-        const double a0 = std::sqrt(x0.re * x0.re + x0.im * x0.im);
-        const cval ph = a0 == 0.0 ? cval{1.0, 0.0} : cval{x0.re / a0, x0.im / a0};
-        put(F, rf(j, j), {-(ph.re * nx), -(ph.im * nx)});
-        put(v, j, {x0.re + ph.re * nx, x0.im + ph.im * nx});
-        const double tj = 1.0 / (nx * (nx + a0));
-        for (int32_t l = j + 1; l < R; ++l) {
-            const carray sl = col(l);
-            const cval w = dot8(v, sl, j, N);
-            axpy(v, sl, {tj * w.re, tj * w.im}, j, N);
-            put(F, rf(j, l), at(sl, j));
+    for (int32_t t = 0; t < R && cholesky; ++t) {
+        double d = gram(t, t).re;
+        for (int32_t u = 0; u < t; ++u) {
+            const cval f = at(F, rf(u, t));
+            d = d - (f.re * f.re + f.im * f.im);
+        }
+        if (!(d > 0.0)) {
+            cholesky = false;
+            break;
+        }
+        const double rtt = std::sqrt(d);
+        most = std::max(most, rtt);
+        least = std::min(least, rtt);
+        put(F, rf(t, t), {rtt, 0.0});
+        for (int32_t l = t + 1; l < R; ++l) {
+            cval g = gram(t, l);
+            for (int32_t u = 0; u < t; ++u) g = minus(g, cmulconj(at(F, rf(u, t)), at(F, rf(u, l))));
+            put(F, rf(t, l), {g.re / rtt, g.im / rtt});
         }
     }
-    // 2. Only a factor of condition well within the precision is divided by.
-    if (!(least > conditionlimit * most)) return;
-    // 3. G <- (G*2^-e)/R_, row by row.
+    if (cholesky) cholesky = least >= choleskylimit * most;
+    // 3. Else R_ from reflections.
+    if (!cholesky && !reflections(s, m)) return;
+    // 4. G <- S/R_, row by row; 5. B <- B*R_' on the columns still to come.
     for (int32_t t = 0; t < R; ++t) s.tau[t] = pivrecip(at(F, rf(t, t)));
-    for (int32_t i = 0; i < N; ++i) {
-        for (int32_t t = 0; t < R; ++t) {
-            const carray g = gcol(t);
-            cval sum = {g.re[i] * down, g.im[i] * down};
-            for (int32_t u = 0; u < t; ++u) sum = minus(sum, cmul(at(gcol(u), i), at(F, rf(u, t))));
-            put(g, i, cquot(sum, at(F, rf(t, t)), s.tau[t]));
-        }
-    }
-    // 4. B <- B*R_' (times 2^e) on the columns still to come.
-    const int h = e / 2;
-    const double up1 = std::ldexp(1.0, h), up2 = std::ldexp(1.0, e - h);
-    for (int32_t q = m; q < s.ncols; ++q) {
-        for (int32_t t = 0; t < R; ++t) {
-            cval sum = cmulconj(at(F, rf(t, t)), at(c.B, q + t * c.ldB));
-            for (int32_t u = t + 1; u < R; ++u) sum = plus(sum, cmulconj(at(F, rf(t, u)), at(c.B, q + u * c.ldB)));
-            put(c.B, q + t * c.ldB, {(sum.re * up1) * up2, (sum.im * up1) * up2});
-        }
-    }
+    k.triangle({{c.G.re + m, c.G.im + m}, c.ldG, R, F, s.tau, true}, 0, N);
+    k.triangle({c.B, c.ldB, R, F, nullptr, false}, m, s.ncols);
 }
 
 namespace {
@@ -222,19 +244,18 @@ namespace {
 void carry(solvestate &s, const solvestep &st)
 {
     const int32_t m = st.z;
+    for (; s.njoined < s.ncarried && s.crow[s.joins[s.njoined]] == m; ++s.njoined) s.active[s.nactive++] = s.joins[s.njoined];
     bool zero = false;  // an entry of the pivot row meeting equal nodes is found again by the pass
-    int32_t lastj = -1;
-    cval e = {0.0, 0.0};
-    for (int32_t q = s.cfirst; q < s.ncarried; ++q) {
-        const int32_t i = s.crow[q], j = s.ccol[q];
-        if (i > m) continue;
-        if (j != lastj) {
-            e = cauchyentry(s.c, m, j, zero);
-            lastj = j;
-        }
+    int32_t kept = 0;
+    for (int32_t a = 0; a < s.nactive; ++a) {
+        const int32_t q = s.active[a], i = s.crow[q], j = s.ccol[q];
+        if (j <= m) continue;  // its value went into the pivot column of step j
+        s.active[kept++] = q;
+        const cval e = cauchyentry(s.c, m, j, zero);
         const cval l = multiplier(at(s.pcol, s.n + i), st.p, st.w);
         put(s.cval, q, carriedupdate(at(s.cval, q), l, e));
     }
+    s.nactive = kept;
 }
 
 }  // namespace
@@ -327,5 +348,6 @@ bool solution(const solvestate &s, carray z, int32_t ldz)
 
 solveend solveref(solvestate &s, const solvebuffers &b, solvestep &st)
 {
+    s.kernels = &scalarkernels;
     return passloop(s, st, b) ? solveend::nulldenominator : st.end;
 }

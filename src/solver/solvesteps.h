@@ -51,44 +51,54 @@
  * stacked as S (N x R, local row i = position m+i) and factored S = Q*R_;
  * G <- Q = S/R_, solved row by row, and the columns of M still to come,
  * m..n+k-1 (C's and the right-hand sides), take the factor: B <- B*R_'.
- * G*B' does not change, to rounding in each row's own size (which is why
- * Q comes from a row-wise solve and not from the reflections: rows much
- * smaller than the rest, as the elimination leaves them, keep their
- * digits).  The -I rows that have not joined have zero generators and
- * stay out.  Every operation rounded on its own (cmul, cmulconj, cquot,
- * minus, plus, pivrecip of generators.h; sum8 below):
- *   0. mu = the largest |re| and |im| over S (a maximum, in any order); if
- *      mu is 0 or S holds Inf or NaN, nothing happens.  e = the exponent of
- *      mu (frexp: mu = f*2^e, 1/2 <= f < 1), raised to -1021 if below; W =
- *      S with every part multiplied by 2^-e (a copy; S stays).
- *   1. R_ from Householder reflections of W: for j = 0..R-1,
- *        ss = sum8 over i = j..N-1 of (re*re + im*im) of W(i,j); nx = sqrt(ss);
- *        (nx == 0 ends the factor: step 2 then ends the rebalancing);
- *        x0 = W(j,j), a0 = sqrt(x0.re*x0.re + x0.im*x0.im);
- *        ph = a0 == 0 ? 1 : {x0.re/a0, x0.im/a0};
- *        R_(j,j) = {-(ph.re*nx), -(ph.im*nx)};
- *        v0 = {x0.re + ph.re*nx, x0.im + ph.im*nx} into W(j,j) (v_i = W(i,j),
- *        i > j);  tau = 1/(nx*(nx + a0));
- *        for l = j+1..R-1: w = sum8 over i = j..N-1 of cmulconj(v_i, W(i,l));
- *        f = {tau*w.re, tau*w.im}; W(i,l) = minus(W(i,l), cmul(v_i, f)) for
- *        i = j..N-1; R_(j,l) = W(j,l).
- *   2. Unless the least of the nx is above 2^-30 times the largest, nothing
- *      more happens (S rank deficient or nearly: R_ is not divided by).
- *   3. d_t = pivrecip(R_(t,t)).  For each row i of S, for t = 0..R-1 in
- *      order: s = {S(i,t).re*2^-e, S(i,t).im*2^-e}; s = minus(s,
- *      cmul(G(i,u), R_(u,t))) for u = 0..t-1 (G(i,u) the new values);
- *      G(i,t) = cquot(s, R_(t,t), d_t).
- *   4. For every row q = m..n+k-1 of B, for t = 0..R-1 in order (in place:
+ * G*B' does not change, to rounding in each row's own size, whatever R_
+ * is (which is why Q comes from a row-wise solve and not from reflections:
+ * rows much smaller than the rest, as the elimination leaves them, keep
+ * their digits).  The -I rows that have not joined have zero generators
+ * and stay out.  Every operation rounded on its own (cmul, cmulconj,
+ * cquot, minus, plus, pivrecip of generators.h; sum8 below):
+ *   1. The Gram matrix g(t,u) = sum8 over i = 0..N-1 of cmulconj(S(i,t),
+ *      S(i,u)), t <= u.  If some g(t,t).re is not within 2^-600..2^600
+ *      (a zero, tiny or huge column, or Inf or NaN), nothing happens.
+ *   2. Its Cholesky factor: for t = 0..R-1, d = g(t,t).re, then
+ *      d = d - (f.re*f.re + f.im*f.im) for f = R_(u,t), u = 0..t-1; d > 0
+ *      or this step fails; R_(t,t) = {sqrt(d), 0}; for l = t+1..R-1,
+ *      s = g(t,l), s = minus(s, cmulconj(R_(u,t), R_(u,l))) for u = 0..t-1,
+ *      R_(t,l) = {s.re/sqrt(d), s.im/sqrt(d)}.  It fails too unless the
+ *      least R_(t,t) is at least 2^-20 times the largest.
+ *   3. Only if it failed, R_ from Householder reflections of a copy W of
+ *      S (H1-H3); if they fail too, nothing happens.
+ *   4. d_t = pivrecip(R_(t,t)).  For each row i of S, for t = 0..R-1 in
+ *      order: s = S(i,t); s = minus(s, cmul(G(i,u), R_(u,t))) for
+ *      u = 0..t-1 (G(i,u) the new values); G(i,t) = cquot(s, R_(t,t), d_t).
+ *   5. For every row q = m..n+k-1 of B, for t = 0..R-1 in order (in place:
  *      column t reads columns t.. only): s = cmulconj(R_(t,t), B(q,t)),
  *      then s = plus(s, cmulconj(R_(t,u), B(q,u))) for u = t+1..R-1;
- *      B(q,t) = (s * 2^h) * 2^(e-h), part by part, h = e/2 rounded to zero.
+ *      B(q,t) = s.
+ * The reflections, with sigma(l) and ss as the sums of the passes below:
+ *   H1. W = S; ss = sum8 over i = 0..N-1 of (re*re + im*im) of W(i,0);
+ *       sigma(l) = sum8 over i = 1..N-1 of cmulconj(W(i,0), W(i,l)), l >= 1.
+ *   H2. For j = 0..R-1: ss not within 2^-600..2^600: fail.  nx = sqrt(ss);
+ *       x0 = W(j,j), a0 = sqrt(x0.re*x0.re + x0.im*x0.im);
+ *       ph = a0 == 0 ? 1 : {x0.re/a0, x0.im/a0};
+ *       R_(j,j) = {-(ph.re*nx), -(ph.im*nx)};
+ *       v0 = {x0.re + ph.re*nx, x0.im + ph.im*nx}, v_i = W(i,j) for i > j;
+ *       tau = 1/(nx*(nx + a0)); for l > j: h = cmulconj(v0, W(j,l)),
+ *       w = {sigma(l).re + h.re, sigma(l).im + h.im}, f_l = {tau*w.re, tau*w.im}.
+ *       Then for l = j+1..R-1 in order, a pass over rows i = j..N-1:
+ *       W(i,l) = minus(W(i,l), cmul(v_i, f_l)) (v_j = v0), and from the
+ *       new values, for l = j+1: ss = sum8 over i = j+1..N-1 of
+ *       (re*re + im*im) of W(i,j+1); for l > j+1: sigma(l) = sum8 over
+ *       i = j+2..N-1 of cmulconj(W(i,j+1), W(i,l)).  R_(j,l) = W(j,l).
+ *   H3. Fail unless the least nx is above 2^-30 times the largest.
  * sum8 of terms a_i, i = lo..hi-1: eight partial sums p_q, q = 0..7, each
  * from +0 adding the a_i with i = q (mod 8) in ascending i (i the local row,
  * counted from position m), then ((p0+p1)+(p2+p3))+((p4+p5)+(p6+p7)); a
  * complex sum takes its real and imaginary parts apart so, the real part
  * of cmulconj(v, s) being v.re*s.re + v.im*s.im and the imaginary part
  * v.re*s.im - v.im*s.re.  The partial sums depend on nothing but the rows:
- * no kernel, team or share.
+ * no kernel, team or share.  Every pass runs on the path's kernel (lanes
+ * side by side, each with the scalar operations), in the decisions.
  *
  * Carried -I entries.  Row n+i of -I has node y_i; its entry in column j
  * is a numerator over y_i - y_j, whose error from the generators grows as
@@ -102,8 +112,8 @@
  * At the decisions of step m, after the joining row's -1:
  *   a. each carried (i, m) puts its value into the pivot column: pcol[n+i] = t;
  *   b. after the pivot, its test and the pivot row's copies, each carried
- *      (i, j) with i <= m < j, in their order: e = cauchyentry(row m,
- *      column j) as they stand (computed once for a run of equal j),
+ *      (i, j) with i <= m < j (in any order: each is on its own):
+ *      e = cauchyentry(row m, column j) as they stand,
  *      l = multiplier(pcol[n+i], p, w), t = carriedupdate(t, l, e).
  * These are the operations the generators' rows and columns get, on the
  * entry itself; the entries of (a) replace what the last pass evaluated.
@@ -138,10 +148,16 @@ struct solvestate {
     int32_t every;
     carray rfac;    // R x R: the triangular factor, (t, u) at t + u*R
     double *tau;    // R: 1/|R_(t,t)|^2
-    carray work;    // n x R: the scaled copy of the row generators that the factor is found from
+    carray work;    // n x R: the copy of the row generators that the factor is found from
+    double *gram;   // 16 R(R+1)/2: the Gram matrix's partial sums
+    carray sigma, fvec;  // R each: a reflection's products with the later columns, and its factors
+    const kernelset *kernels;  // the path's routines, which the rebalancing's passes run on
     // Carried -I entries, sorted by column then row: (crow[q], ccol[q]) of value cval[q].
     int32_t ncarried, cfirst;  // cfirst: the first whose column is still to come
     int32_t *crow, *ccol;
+    int32_t *joins;            // the entries by row, then column
+    int32_t *active;           // those whose row has joined (nactive of them), njoined of joins taken
+    int32_t njoined, nactive;
     carray cval;
 };
 
@@ -197,18 +213,19 @@ void solvesetup(solvestate &s, const solveinput &in, double eta);
 /* The steps between orthonormal row generators. */
 const int32_t rebalanceevery = 32;
 
-/* The least |R_(j,j)| relative to the largest for which the row generators are divided by R_. */
+/* The least |R_(j,j)| relative to the largest for which the row generators are divided by R_ from reflections, and from the Cholesky factor. */
 const double conditionlimit = 0x1p-30;
+const double choleskylimit = 0x1p-20;
 
 /* How close (relative to the largest |re|+|im| of y) a -I row's node and a column's must be for the entry to be carried. */
 const double closeness = 1e-3;
 
 /*
  * The carried pairs of y (n nodes): into rows, cols (at most n each; order
- * n integers of scratch), sorted by column then row, as above; returns
- * their count.
+ * n integers of scratch), sorted by column then row, as above, and in
+ * joins their positions by row then column; returns their count.
  */
-int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *rows, int32_t *cols);
+int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *rows, int32_t *cols, int32_t *joins);
 
 /* The row generators in play made orthonormal before step m (above); the decisions call it every `every` steps. */
 void rebalance(solvestate &s, int32_t m);

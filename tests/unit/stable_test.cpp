@@ -33,9 +33,9 @@ struct input {
 /* One solve's working state and buffers, on the test's own storage, stopped wherever the test likes. */
 struct run {
     int n, k, R;
-    store x, y, G, B, pcol, prow, rfac, cv, work, bnext, gz, bz;
-    std::vector<double> tau, xr, xi, yr, yi, Gr, Gi, Br, Bi, br, bi;
-    std::vector<int32_t> crow, ccol, order;
+    store x, y, G, B, pcol, prow, rfac, cv, work, sigma, fvec, bnext, gz, bz;
+    std::vector<double> tau, gram, xr, xi, yr, yi, Gr, Gi, Br, Bi, br, bi;
+    std::vector<int32_t> crow, ccol, order, joins, active;
     solvestate s{};
     solvebuffers buf{};
     solvestep st{};
@@ -43,7 +43,7 @@ struct run {
 
     run(const input &p, int every, double closeness)
         : n(p.n), k(p.k), R(p.r + p.k), x(2 * n), y(n + k), G(2 * n * R), B((n + k) * R), pcol(2 * n), prow(n + k),
-          rfac(R * R), cv(n), work(n * R), bnext(R), gz(R), bz(R), tau(R), crow(n), ccol(n), order(n)
+          rfac(R * R), cv(n), work(n * R), sigma(R), fvec(R), bnext(R), gz(R), bz(R), tau(R), gram(8 * R * (R + 1)), crow(n), ccol(n), order(n), joins(n), active(n)
     {
         for (const cplx &v : p.x) xr.push_back(v.real()), xi.push_back(v.imag());
         for (const cplx &v : p.y) yr.push_back(v.real()), yi.push_back(v.imag());
@@ -61,13 +61,19 @@ struct run {
         s.every = every;
         s.rfac = rfac.a();
         s.tau = tau.data();
+        s.gram = gram.data();
         s.work = work.a();
+        s.sigma = sigma.a();
+        s.fvec = fvec.a();
+        s.kernels = &scalarkernels;
         s.crow = crow.data();
         s.ccol = ccol.data();
+        s.joins = joins.data();
+        s.active = active.data();
         s.cval = cv.a();
         double most = 0;
         for (const cplx &v : p.y) most = std::max(most, std::abs(v.real()) + std::abs(v.imag()));
-        s.ncarried = closepairs(in.y, n, closeness * most, order.data(), s.crow, s.ccol);
+        s.ncarried = closepairs(in.y, n, closeness * most, order.data(), s.crow, s.ccol, s.joins);
         buf = {bnext.a(), gz.a(), bz.a()};
         solvesetup(s, in, rhsnode(in, n));
         st = startsolve();
@@ -212,8 +218,8 @@ TEST(Stable, AtMostNPairsTheClosest)
     const int n = 12;
     std::vector<double> re(n), im(n, 0.0);
     for (int i = 0; i < n; ++i) re[i] = 1.0 + 1e-6 * i * (i % 3 == 0 ? 1.0 : 1.001);  // all within 1e-3
-    std::vector<int32_t> order(n), rows(n), cols(n);
-    const int32_t count = closepairs({re.data(), im.data()}, n, 1e-3, order.data(), rows.data(), cols.data());
+    std::vector<int32_t> order(n), rows(n), cols(n), joins(n);
+    const int32_t count = closepairs({re.data(), im.data()}, n, 1e-3, order.data(), rows.data(), cols.data(), joins.data());
     ASSERT_LE(count, n);
     ASSERT_GT(count, 0);
     double kept = 0;
