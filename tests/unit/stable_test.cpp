@@ -125,12 +125,20 @@ TEST(Stable, RebalancingLeavesTheWorkingMatrixAsItWas)
 {
     struct shape {
         int n, r, k, m;
-        double radius;
+        double radius, apart;  // apart > 0: G's second column that far from its first (the reflections' case)
+        double orthonormal;
     };
-    const shape shapes[] = {{40, 2, 1, 0, 1.2}, {40, 2, 1, 17, 1.2}, {60, 3, 2, 32, 1.5}, {90, 1, 3, 64, 1.1}};
+    const shape shapes[] = {{40, 2, 1, 0, 1.2, 0, 1e-13},   {40, 2, 1, 17, 1.2, 0, 1e-13},
+                            {60, 3, 2, 32, 1.5, 0, 1e-13},  {90, 1, 3, 64, 1.1, 0, 1e-13},
+                            {50, 2, 1, 0, 1.2, 1e-8, 1e-6}, {50, 3, 1, 20, 1.3, 3e-7, 1e-6}};
     uint64_t seed = 3;
     for (const shape &sh : shapes) {
-        run w(circles(sh.n, sh.r, sh.k, sh.radius, seed++), 0, 0.0);
+        input p = circles(sh.n, sh.r, sh.k, sh.radius, seed++);
+        if (sh.apart > 0) {
+            dense::source rnd(seed + 100);
+            for (int i = 0; i < sh.n; ++i) p.G[i + sh.n] = p.G[i] + sh.apart * rnd.point();
+        }
+        run w(p, 0, 0.0);
         w.until(sh.m);
         const int n = sh.n, m = sh.m, rows = n, cols = n + sh.k - m;
         std::vector<cplx> before(size_t(rows) * cols);
@@ -161,7 +169,7 @@ TEST(Stable, RebalancingLeavesTheWorkingMatrixAsItWas)
                          cplx(w.G.re[i + u * 2 * n], w.G.im[i + u * 2 * n]);
                 orth = std::max(orth, std::abs(g - (t == u ? 1.0 : 0.0)));
             }
-        EXPECT_LT(orth, 1e-13) << "n = " << n << ", m = " << m;
+        EXPECT_LT(orth, sh.orthonormal) << "n = " << n << ", m = " << m;
     }
 }
 
