@@ -103,7 +103,9 @@ function z = selvane_solve (x, y, G, B, b)
     bs = scaled (b(:, live), -f(live));
     zs = cauchysolve (x, y, G, B, bs);
     if (~all (isfinite (zs(:))))
-      error ('selvane:singular', 'selvane_solve: C is singular to working precision (the elimination overflowed)');
+      error ('selvane:singular', ['selvane_solve: C is singular to working precision: its condition number is ' ...
+             'beyond 1/eps, so that its pivots fell so small that the solution overflowed; ' ...
+             'no solution in double precision would mean anything']);
     end
     z(:, live) = scaled (zs, f(live) - e);
   end

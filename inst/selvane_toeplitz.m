@@ -193,7 +193,9 @@ function x = solve (t, b)
     rethrow (err);
   end
   if (~all (isfinite (z(:))))
-    error ('selvane:singular', 'selvane_toeplitz: T is singular to working precision (the elimination overflowed)');
+    error ('selvane:singular', ['selvane_toeplitz: T is singular to working precision: its condition number is ' ...
+           'beyond 1/eps, so that its pivots fell so small that the solution overflowed; ' ...
+           'no solution in double precision would mean anything']);
   end
   x = t.theta .* ifft (z, [], 1);
   if (t.real)
