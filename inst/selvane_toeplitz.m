@@ -368,6 +368,10 @@ end
 %!      c = [1; 1; randn(n-2, 1)]; r = [1; 1; randn(n-2, 1)];
 %!    case "tinyminor"           % T(1,1) = 1e-14, the leading 2-by-2 block nearly singular
 %!      c = [1e-14; randn(n-1, 1)]; r = [1e-14; randn(n-1, 1)];
+%!    case "shifted"             % complex, less an eigenvalue moved by 1e-12*||T||_1: cond about 1e12
+%!      c = cr (n); r = cr (n); r(1) = c(1);
+%!      T = toeplitz (c, r);
+%!      c(1) -= eig (T)(1) + 1e-12 * norm (T, 1);
 %!  end
 %!  r(1) = c(1);
 %!endfunction
@@ -425,11 +429,11 @@ end
 %!test
 %! % Refinement: off with steps = 0 or false (one solve); on by default it
 %! % goes on while it gains, each step kept only where it helps, up to the
-%! % cap.  A Gaussian T (cond 1e12) needs several steps from its first
-%! % solve to eps's level.
+%! % cap.  A complex T shifted next to one of its eigenvalues (cond 1e12)
+%! % needs several steps from its first solve to eps's level.
 %! randn ("state", 5);
 %! n = 600;
-%! [c, r] = family ("gaussian", n);
+%! [c, r] = family ("shifted", n);
 %! T = toeplitz (c, r);
 %! b = randn (n, 2);
 %! warning ("off", "selvane:inaccurate", "local");
@@ -468,11 +472,12 @@ end
 %! end
 
 %!test
-%! % A nearly singular T (prolate, w = 0.25, cond about 1e17): no silent
-%! % success.  The warning says that the backward error is large, and berr
-%! % is the exact one; a well-conditioned T gives no warning.
-%! n = 450;
-%! c = [0.5; sin(2*pi*0.25*(1:n-1)') ./ (pi*(1:n-1)')]; r = c;
+%! % A nearly singular T (Gaussian, s = 3.5, cond beyond 1e18), whose
+%! % refined backward error stays above 8*eps: no silent success.  The
+%! % warning says that the backward error is large, and berr is the exact
+%! % one; a well-conditioned T gives no warning.
+%! n = 800;
+%! c = exp (-(0:n-1)' .^ 2 / (2 * 3.5^2)); r = c;
 %! b = ones (n, 1);
 %! warning ("error", "selvane:inaccurate", "local");
 %! try
