@@ -19,9 +19,13 @@ function z = selvane_solve (x, y, G, B, b)
 %
 %   has r+k generator columns; eliminating its leading block C leaves
 %   C\b in the -I rows and b's columns.  Every entry of C that a step
-%   needs is computed from the current generators, none is carried from
-%   step to step, and the pivot of each column is the largest |re|+|im|
-%   among C's remaining rows.  The elimination runs in the compiled engine
+%   needs is computed from the current generators, and the pivot of each
+%   column is the largest |re|+|im| among C's remaining rows.  Every 32
+%   steps the row generators in play are made orthonormal (B takes the
+%   factor), so that they do not grow; the entries of the -I rows whose
+%   node y(i) lies within 1e-3*max|y| of a column's node y(j) are carried
+%   as values (at most n of them, the closest), since from the generators
+%   they would lose digits as eps*max|y|/|y(i) - y(j)|.  The elimination runs in the compiled engine
 %   of selvane, on its vector kernels and threads (SELVANE_KERNEL,
 %   SELVANE_NUM_THREADS; every setting gives the same bits), in
 %   O(n^2 (r+k)) time and O(n (r+k)) storage.  Before it, the data are

@@ -50,10 +50,10 @@ function test_accuracy ()
   for i = 1:rows (toeplitzcases)
     [kind, param, n, b0, b1, lev] = toeplitzcases{i, :};
     groups(end+1, :) = {sprintf('Toeplitz %s %g, n = %d', kind, param, n), ...
-                        @() toeplitzcase (n, kind, param, b0, b1, 1, levinson && lev)};
+                        @() toeplitzcase (n, kind, param, b0, b1, 1, levinson, lev)};
   end
-  groups(end+1, :) = {'Toeplitz real scaled by 2^-664', @() toeplitzcase (1000, 'real', [], 2e-14, 5e-17, 2^-664, false)};
-  groups(end+1, :) = {'Toeplitz real scaled by 2^664', @() toeplitzcase (1000, 'real', [], 2e-14, 5e-17, 2^664, false)};
+  groups(end+1, :) = {'Toeplitz real scaled by 2^-664', @() toeplitzcase (1000, 'real', [], 2e-14, 5e-17, 2^-664, false, false)};
+  groups(end+1, :) = {'Toeplitz real scaled by 2^664', @() toeplitzcase (1000, 'real', [], 2e-14, 5e-17, 2^664, false, false)};
   for i = 1:rows (cauchycases)
     [kind, param, n, bound] = cauchycases{i, :};
     groups(end+1, :) = {sprintf('Cauchy-like %s %g', kind, param), @() cauchycase (n, kind, param, bound)};
@@ -61,7 +61,7 @@ function test_accuracy ()
   run_groups ('test_accuracy', groups);
 end
 
-function toeplitzcase (n, kind, param, bound0, bound1, scale, levinson)
+function toeplitzcase (n, kind, param, bound0, bound1, scale, levinson, withinfive)
   if (strcmp (kind, 'shifted'))
     % Complex random T shifted by one of its eigenvalues moved by param*||T||: cond about 1/param.
     [c, r] = toeplitz_family ('complex', n);
@@ -94,7 +94,7 @@ function toeplitzcase (n, kind, param, bound0, bound1, scale, levinson)
   expect (all (isfinite (x)), '%s: x is not finite', kind);
   expect (e0 <= bound0, '%s: first backward error %.2e above %.0e', kind, e0, bound0);
   expect (e <= bound1, '%s: refined backward error %.2e above %.0e', kind, e, bound1);
-  if (levinson && isfinite (el))
+  if (withinfive && isfinite (el))
     expect (e <= max (5 * el, 2e-16), '%s: refined backward error %.2e above 5 x Levinson''s %.2e', kind, e, el);
   end
   % berr is the FFT residual's, which may fall short of the exact one by its own rounding.
