@@ -79,7 +79,7 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %   first solve loses only a few digits more than T\b and refinement
 %   comes to within a few times eps; on the Gaussian of s = 3 it stays at
 %   about 10 times Levinson's, and berr and the warning say so.
-
+%
 %   Errors.  selvane:nargin (not three or four inputs), selvane:badArgument
 %   (an input that is not a full numeric array; steps not a non-negative
 %   integer or logical scalar), selvane:notFinite (Inf or NaN in c, r or
