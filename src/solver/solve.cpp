@@ -187,7 +187,10 @@ bool reflections(solvestate &s, int32_t m)
  * (solvesteps.h): S = G rows m..n+m-1 = Q*R_, G <- S/R_ row by row, and
  * B <- B*R_' on rows m..n+k-1.
  */
-void rebalance(solvestate &s, int32_t m)
+namespace {
+
+/* Steps 1 to 3 of the rebalancing before step m: R_ into s.rfac and d_t into s.tau; false when nothing is to happen. */
+bool rebalancefactor(solvestate &s, int32_t m)
 {
     generators &c = s.c;
     const kernelset &k = *s.kernels;
@@ -204,7 +207,7 @@ void rebalance(solvestate &s, int32_t m)
     };
     for (int32_t t = 0; t < R; ++t) {
         const double d = gram(t, t).re;
-        if (!(d >= 0x1p-600 && d <= 0x1p600)) return;  // a column zero, tiny, huge or not finite: no rebalancing
+        if (!(d >= 0x1p-600 && d <= 0x1p600)) return false;  // a column zero, tiny, huge or not finite: no rebalancing
     }
     // 2. Its Cholesky factor R_, unless a pivot says S is too ill-conditioned for it.
     bool cholesky = true;
@@ -231,11 +234,26 @@ void rebalance(solvestate &s, int32_t m)
     }
     if (cholesky) cholesky = least >= choleskylimit * most;
     // 3. Else R_ from reflections.
-    if (!cholesky && !reflections(s, m)) return;
-    // 4. G <- S/R_, row by row; 5. B <- B*R_' on the columns still to come.
+    if (!cholesky && !reflections(s, m)) return false;
     for (int32_t t = 0; t < R; ++t) s.tau[t] = pivrecip(at(F, rf(t, t)));
-    k.triangle({{c.G.re + m, c.G.im + m}, c.ldG, R, F, s.tau, true}, 0, N);
-    k.triangle({c.B, c.ldB, R, F, nullptr, false}, m, s.ncols);
+    return true;
+}
+
+/* Step 4 on G's rows from position m (local rows, 0 the pivot row), step 5 on B's rows. */
+trianglepass rowsolve(const solvestate &s, int32_t m)
+{
+    return {{s.c.G.re + m, s.c.G.im + m}, s.c.ldG, s.c.r, s.rfac, s.tau, true};
+}
+
+trianglepass columnfactor(const solvestate &s) { return {s.c.B, s.c.ldB, s.c.r, s.rfac, nullptr, false}; }
+
+}  // namespace
+
+void rebalance(solvestate &s, int32_t m)
+{
+    if (!rebalancefactor(s, m)) return;
+    s.kernels->triangle(rowsolve(s, m), 0, s.n);
+    s.kernels->triangle(columnfactor(s), m, s.ncols);
 }
 
 namespace {
@@ -251,7 +269,18 @@ void carry(solvestate &s, const solvestep &st)
         const int32_t q = s.active[a], i = s.crow[q], j = s.ccol[q];
         if (j <= m) continue;  // its value went into the pivot column of step j
         s.active[kept++] = q;
-        const cval e = cauchyentry(s.c, m, j, zero);
+        cval e;
+        if (st.pending && j > m + 1) {
+            // B row j as the pass will leave it after the rebalancing's step 5, in a copy.
+            const carray t = s.fvec;
+            for (int32_t u = 0; u < s.c.r; ++u) put(t, u, at(s.c.B, j + u * s.c.ldB));
+            s.kernels->triangle({t, 1, s.c.r, s.rfac, nullptr, false}, 0, 1);
+            cval sum = {0.0, 0.0};
+            for (int32_t u = 0; u < s.c.r; ++u) sum = dotstep(sum, at(s.c.G, m + u * s.c.ldG), at(t, u));
+            e = cauchyquot(sum, minus(at(s.c.x, m), at(s.c.y, j)), zero);
+        } else {
+            e = cauchyentry(s.c, m, j, zero);
+        }
         const cval l = multiplier(at(s.pcol, s.n + i), st.p, st.w);
         put(s.cval, q, carriedupdate(at(s.cval, q), l, e));
     }
@@ -285,7 +314,9 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
 {
     const int32_t m = ++st.z;
     if (m >= s.n) return false;
-    if (s.every > 0 && m % s.every == 0 && s.c.r <= s.n) rebalance(s, m);
+    // The rebalancing's factor now; its row and column transforms each row and column gets first thing
+    // in this step: here the pivot row and columns m, m+1, in the pass the others.
+    st.pending = s.every > 0 && m % s.every == 0 && s.c.r <= s.n && rebalancefactor(s, m);
     put(s.pcol, joining(s, m), {-1.0, 0.0});
     for (; s.cfirst < s.ncarried && s.ccol[s.cfirst] == m; ++s.cfirst)
         put(s.pcol, s.n + s.crow[s.cfirst], at(s.cval, s.cfirst));
@@ -298,6 +329,10 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
     }
     st.w = pivrecip(st.p);
     const generators &c = s.c;
+    if (st.pending) {
+        s.kernels->triangle(rowsolve(s, m), 0, 1);
+        s.kernels->triangle(columnfactor(s), m, std::min(m + 2, s.n));
+    }
     for (int32_t t = 0; t < c.r; ++t) {
         put(b.gz, t, at(c.G, m + t * c.ldG));
         put(b.bz, t, at(c.B, m + t * c.ldB));
@@ -321,6 +356,14 @@ bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const k
     const int32_t m = st.z;
     const columnpass cols = columnsof(s, st, b);
     const range mid = {std::max(part.mid.lo, m + 2), part.mid.hi};  // column m+1 is the decisions'
+    if (st.pending) {
+        // The rebalancing's transforms of this part's rows and columns, before their updates.
+        const range rows = {std::max(part.mid.lo, m + 1), part.mid.hi}, joined = {part.bottom.lo, std::min(part.bottom.hi, s.n + m)};
+        if (rows.hi > rows.lo) k.triangle(rowsolve(s, m), rows.lo - m, rows.hi - m);
+        if (joined.hi > joined.lo) k.triangle(rowsolve(s, m), joined.lo - m, joined.hi - m);
+        if (mid.hi > mid.lo) k.triangle(columnfactor(s), mid.lo, mid.hi);
+        if (part.sides.hi > part.sides.lo) k.triangle(columnfactor(s), part.sides.lo, part.sides.hi);
+    }
     bool zero = k.columns(cols, mid.lo, mid.hi, nullptr);
     zero |= k.columns(cols, part.sides.lo, part.sides.hi, nullptr);
     const bool next = m + 1 < s.n;

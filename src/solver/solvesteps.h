@@ -176,6 +176,7 @@ struct solvestep {
     cval p;        // the pivot
     double w;      // pivrecip(p)
     solveend end;
+    bool pending;  // the rebalancing's transforms are owed by this step's pass to its rows and columns
 };
 
 /* An input array in split storage, read only; an absent imaginary part is zero. */
