@@ -98,7 +98,14 @@
  * of cmulconj(v, s) being v.re*s.re + v.im*s.im and the imaginary part
  * v.re*s.im - v.im*s.re.  The partial sums depend on nothing but the rows:
  * no kernel, team or share.  Every pass runs on the path's kernel (lanes
- * side by side, each with the scalar operations), in the decisions.
+ * side by side, each with the scalar operations).  Steps 1 to 3 run in
+ * the decisions, on S as the last pass left it (before the interchange);
+ * steps 4 and 5 are row by row and column by column, and each row and
+ * column takes them first thing in step m: the pivot row (after the
+ * interchange) and columns m and m+1 in the decisions, every other one in
+ * the pass, before its update; a carried entry of a column j > m+1 is
+ * evaluated in the decisions with a copy of B row j taken through step 5.
+ * The bits are those of the whole rebalancing done before the step.
  *
  * Carried -I entries.  Row n+i of -I has node y_i; its entry in column j
  * is a numerator over y_i - y_j, whose error from the generators grows as
