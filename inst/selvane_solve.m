@@ -23,7 +23,7 @@ function z = selvane_solve (x, y, G, B, b)
 %   column is the largest |re|+|im| among C's remaining rows.  Every 32
 %   steps the row generators in play are made orthonormal (B takes the
 %   factor), so that they do not grow; the entries of the -I rows whose
-%   node y(i) lies within 1e-3*max|y| of a column's node y(j) are carried
+%   node y(i) lies within 1e-2*max|y| of a column's node y(j) are carried
 %   as values (at most n of them, the closest), since from the generators
 %   they would lose digits as eps*max|y|/|y(i) - y(j)|.  The elimination runs in the compiled engine
 %   of selvane, on its vector kernels and threads (SELVANE_KERNEL,

@@ -226,7 +226,7 @@ const double conditionlimit = 0x1p-30;
 const double choleskylimit = 0x1p-20;
 
 /* How close (relative to the largest |re|+|im| of y) a -I row's node and a column's must be for the entry to be carried. */
-const double closeness = 1e-3;
+const double closeness = 1e-2;
 
 /*
  * The carried pairs of y (n nodes): into rows, cols (at most n each; order
