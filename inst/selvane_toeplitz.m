@@ -58,19 +58,19 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %   recursion (no pivoting; - where it breaks down) on the same T; n = 1000
 %   unless said, b normal random, as octave/test_accuracy.m measures them:
 %                                cond(T)  first    refined (solves)  T\b   Levinson
-%     random real                  7e3   6.5e-15  1.3e-17 (2)  5.3e-16  1.5e-11
-%     random complex               6e2   8.9e-15  1.3e-17 (2)  6.2e-16  2.1e-14
-%     KMS 0.5^|i-j|                9     2.1e-14  9.9e-17 (2)  7.8e-17  5.6e-17
-%     Parter 1/(i-j+1/2)           4     1.9e-14  2.7e-17 (2)  1.6e-16  2.0e-15
-%     singular leading 2-by-2      7e3   5.4e-15  1.6e-17 (2)  6.3e-16  -
-%     zero diagonal                7e3   4.7e-15  1.4e-17 (2)  3.7e-16  -
-%     Gaussian s = 2.4             1e12  1.1e-14  1.7e-16 (2)  8.8e-17  5.0e-16
-%     Gaussian s = 2.6             1e14  1.4e-14  3.1e-15 (3)  6.4e-17  6.8e-16
-%     Gaussian s = 3.0             1e18  7.4e-15  3.9e-15 (2)  5.6e-17  2.9e-16
-%     Gaussian s = 3.0, n = 3000   1e18  1.3e-14  6.8e-15 (2)  6.0e-17  4.2e-16
-%     prolate, w = 0.45            1e17  1.6e-14  8.8e-15 (2)  5.4e-16  1.3e-14
-%     prolate, w = 0.25            1e20  9.8e-15  5.5e-15 (2)  1.4e-16  3.1e-15
-%     T - lambda*I, complex        1e12  1.3e-10  1.3e-16 (4)  8.9e-17  2.7e-16
+%     random real                 7e3   6.4e-15  1.2e-17 (2)  5.3e-16  1.5e-11
+%     random complex              6e2   8.9e-15  1.3e-17 (2)  6.2e-16  2.1e-14
+%     KMS 0.5^|i-j|               9     2.1e-14  8.1e-17 (2)  7.8e-17  5.6e-17
+%     Parter 1/(i-j+1/2)          4     1.9e-14  3.8e-17 (2)  1.6e-16  2.0e-15
+%     singular leading 2-by-2     7e3   5.5e-15  1.7e-17 (2)  6.3e-16  -
+%     zero diagonal               7e3   4.7e-15  1.3e-17 (2)  3.7e-16  -
+%     Gaussian s = 2.4            1e12  1.2e-14  2.0e-16 (2)  8.8e-17  5.0e-16
+%     Gaussian s = 2.6            1e14  1.3e-14  3.1e-15 (3)  6.4e-17  6.8e-16
+%     Gaussian s = 3.0            1e18  6.6e-15  3.6e-15 (2)  5.6e-17  2.9e-16
+%     Gaussian s = 3.0, n = 3000  1e18  1.6e-14  1.2e-14 (2)  6.0e-17  4.2e-16
+%     prolate, w = 0.45           1e17  1.6e-14  8.5e-15 (2)  5.4e-16  1.3e-14
+%     prolate, w = 0.25           1e20  9.8e-15  5.6e-15 (2)  1.4e-16  3.1e-15
+%     T - lambda*I, complex       1e12  9.2e-11  4.0e-16 (4)  8.9e-17  2.7e-16
 %   (Gaussian exp(-k^2/(2*s^2)); lambda an eigenvalue of a complex random
 %   T moved by 1e-12*||T||_1.)  Zero or tiny leading minors cost nothing:
 %   the columns are pivoted.  The elimination keeps its row generators

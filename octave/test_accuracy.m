@@ -22,23 +22,23 @@ function test_accuracy ()
   toeplitzcases = {   % kind, parameter, n, bounds on the first solve and the refined one, whether 5 x Levinson's holds
     'real',      [],    1000, 2e-14, 5e-17, true
     'complex',   [],    1000, 3e-14, 5e-17, true
-    'kms',       0.5,   1000, 6e-14, 3e-16, true
+    'kms',       0.5,   1000, 6e-14, 2.5e-16, true
     'gaussian',  2.4,   1000, 4e-14, 5e-16, true    % cond about 1e12
     'gaussian',  2.6,   1000, 4e-14, 1e-14, true    % cond about 1e14
     'gaussian',  3.0,   1000, 3e-14, 1.2e-14, false % cond about 1e18: about 10 x Levinson's
     'gaussian',  3.0,   3000, 1e-13, 2e-14, false
     'prolate',   0.45,  1000, 5e-14, 3e-14, true
     'prolate',   0.25,  1000, 1e-13, 1.7e-14, true  % cond about 1e20
-    'shifted',   1e-12, 1000, 5e-10, 5e-16, true    % T - lambda*I, cond about 1e12
+    'shifted',   1e-12, 1000, 3e-10, 5e-16, true    % T - lambda*I, cond about 1e12
     'parter',    [],    1000, 6e-14, 1e-16, true
     'zerominor', [],    1000, 2e-14, 5e-17, true
     'zerodiag',  [],    1000, 2e-14, 5e-17, true
   };
   cauchycases = {     % kind, parameter, n, bound
-    'separated',  [],     1000, 1.6e-15
+    'separated',  [],     1000, 1.3e-15
     'concentric', 1.02,   1000, 8e-16
     'concentric', 1.2,    1000, 5e-16
-    'clustered',  [],     1000, 2e-15      % cond about 1e17
+    'clustered',  [],     1000, 1.2e-15    % cond about 1e17
     'graded',     [],     1000, 1e-31
     'scaled',     1e200,  1000, 6e-16
     'scaled',     1e-200, 1000, 7e-16

@@ -125,7 +125,10 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     s.tau = doubles(R);
     s.work = complexes(n * std::min(R, n));
     s.sigma = complexes(R);
-    s.gram = doubles(8 * std::min(R, n) * (std::min(R, n) + 1));
+    {
+        const int32_t Rg = std::min(R, n), blocks = Rg <= 16 ? (n + 255) / 256 : 1;
+        s.gram = doubles(8 * Rg * (Rg + 1) * (blocks + 1));
+    }
     s.fvec = complexes(R);
     s.crow = integers(n);
     s.ccol = integers(n);

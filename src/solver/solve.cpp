@@ -35,6 +35,7 @@ void solvesetup(solvestate &s, const solveinput &in, double eta)
     }
     for (int32_t q = 0; q < s.ncarried; ++q) put(s.cval, q, zero);
     s.cfirst = s.njoined = s.nactive = 0;
+    s.gramdone = false;
 }
 
 int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *rows, int32_t *cols, int32_t *joins)
@@ -189,20 +190,40 @@ bool reflections(solvestate &s, int32_t m)
  */
 namespace {
 
+/* The rows of a block of the Gram matrix: 256, or all N of them when R > 16. */
+int32_t gramblock(const solvestate &s) { return s.c.r <= 16 ? 256 : std::max(s.n, 1); }
+
+/* The partial sums of the Gram matrix's blocks that start at local rows within `starts`, each from +0. */
+void gramblocks(solvestate &s, int32_t m, range starts)
+{
+    const int32_t R = s.c.r, P = R * (R + 1) / 2, size = gramblock(s), N = s.n;
+    for (int32_t u = (starts.lo + size - 1) / size; u * size < starts.hi && u * size < N; ++u) {
+        double *const sums = s.gram + 16 * P * u;
+        for (int32_t p = 0; p < 16 * P; ++p) sums[p] = 0.0;
+        const int32_t lo = u * size, hi = std::min(lo + size, N);
+        s.kernels->gram({{s.c.G.re + m + lo, s.c.G.im + m + lo}, s.c.ldG, R, hi - lo, sums});
+    }
+}
+
 /* Steps 1 to 3 of the rebalancing before step m: R_ into s.rfac and d_t into s.tau; false when nothing is to happen. */
 bool rebalancefactor(solvestate &s, int32_t m)
 {
     generators &c = s.c;
-    const kernelset &k = *s.kernels;
     const int32_t N = s.n, R = c.r;
     const carray F = s.rfac;
     const auto rf = [&](int32_t t, int32_t u) { return t + u * R; };
-    // 1. The Gram matrix S'*S.
-    const int32_t P = R * (R + 1) / 2;
-    for (int32_t p = 0; p < 16 * P; ++p) s.gram[p] = 0.0;
-    k.gram({{c.G.re + m, c.G.im + m}, c.ldG, R, N, s.gram});
+    // 1. The Gram matrix S'*S from its blocks' partial sums (computed already when the pass before did it).
+    const int32_t P = R * (R + 1) / 2, size = gramblock(s), blocks = (N + size - 1) / size;
+    if (!s.gramdone) gramblocks(s, m, {0, N});
+    s.gramdone = false;
+    double *const total = s.gram + 16 * P * blocks;
+    for (int32_t p = 0; p < 16 * P; ++p) {
+        double sum = 0.0;
+        for (int32_t u = 0; u < blocks; ++u) sum = sum + s.gram[16 * P * u + p];
+        total[p] = sum;
+    }
     const auto gram = [&](int32_t t, int32_t u) {  // t <= u
-        const double *p = s.gram + 16 * (t * R - t * (t - 1) / 2 + (u - t));
+        const double *p = total + 16 * (t * R - t * (t - 1) / 2 + (u - t));
         return cval{joined(p), joined(p + 8)};
     };
     for (int32_t t = 0; t < R; ++t) {
@@ -312,11 +333,28 @@ bool setuppart(solvestate &s, range mid, candidate &best)
 bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
                  passgroups &pass)
 {
-    const int32_t m = ++st.z;
+    const int32_t m = st.z + 1;
+    const bool due = m < s.n && s.every > 0 && m % s.every == 0 && s.c.r <= s.n;
+    if (due && m > 0 && !st.grams) {
+        // A pass of its own first, in which the team finds the Gram matrix's blocks where its rows are;
+        // the candidates for the pivot wait, joined in their order.
+        st.saved = nocandidate();
+        for (int32_t u = 0; u < ncands; ++u) consider(st.saved, cands[u].mag, cands[u].idx);
+        st.grams = true;
+        pass = {{m, s.n + m}, {0, 0}, {0, 0}};
+        return true;
+    }
+    if (st.grams) {
+        st.grams = false;
+        s.gramdone = true;
+        cands = &st.saved;
+        ncands = 1;
+    }
+    st.z = m;
     if (m >= s.n) return false;
     // The rebalancing's factor now; its row and column transforms each row and column gets first thing
     // in this step: here the pivot row and columns m, m+1, in the pass the others.
-    st.pending = s.every > 0 && m % s.every == 0 && s.c.r <= s.n && rebalancefactor(s, m);
+    st.pending = due && rebalancefactor(s, m);
     put(s.pcol, joining(s, m), {-1.0, 0.0});
     for (; s.cfirst < s.ncarried && s.ccol[s.cfirst] == m; ++s.cfirst)
         put(s.pcol, s.n + s.crow[s.cfirst], at(s.cval, s.cfirst));
@@ -353,6 +391,12 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
 bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
                candidate &best)
 {
+    if (st.grams) {
+        // The Gram pass before step st.z+1: its blocks that start in this part.
+        const int32_t m = st.z + 1;
+        gramblocks(s, m, {part.mid.lo - m, part.mid.hi - m});
+        return false;
+    }
     const int32_t m = st.z;
     const columnpass cols = columnsof(s, st, b);
     const range mid = {std::max(part.mid.lo, m + 2), part.mid.hi};  // column m+1 is the decisions'

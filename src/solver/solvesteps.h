@@ -57,9 +57,14 @@
  * their digits).  The -I rows that have not joined have zero generators
  * and stay out.  Every operation rounded on its own (cmul, cmulconj,
  * cquot, minus, plus, pivrecip of generators.h; sum8 below):
- *   1. The Gram matrix g(t,u) = sum8 over i = 0..N-1 of cmulconj(S(i,t),
- *      S(i,u)), t <= u.  If some g(t,t).re is not within 2^-600..2^600
- *      (a zero, tiny or huge column, or Inf or NaN), nothing happens.
+ *   1. The Gram matrix by blocks of the rows of S: 256 rows each (the last
+ *      one shorter), or one block of all N when R > 16.  Block b's partial
+ *      sums P_b(t,u)[q], t <= u, q = 0..7, are those of sum8 over its rows
+ *      of cmulconj(S(i,t), S(i,u)) (i counted from position m, so q = i mod
+ *      8), each from +0; then, part by part, the total partial sum is
+ *      +0 + P_0 + P_1 + ... in block order, and g(t,u) its tree as in sum8.
+ *      If some g(t,t).re is not within 2^-600..2^600 (a zero, tiny or huge
+ *      column, or Inf or NaN), nothing happens.
  *   2. Its Cholesky factor: for t = 0..R-1, d = g(t,t).re, then
  *      d = d - (f.re*f.re + f.im*f.im) for f = R_(u,t), u = 0..t-1; d > 0
  *      or this step fails; R_(t,t) = {sqrt(d), 0}; for l = t+1..R-1,
@@ -98,8 +103,12 @@
  * of cmulconj(v, s) being v.re*s.re + v.im*s.im and the imaginary part
  * v.re*s.im - v.im*s.re.  The partial sums depend on nothing but the rows:
  * no kernel, team or share.  Every pass runs on the path's kernel (lanes
- * side by side, each with the scalar operations).  Steps 1 to 3 run in
- * the decisions, on S as the last pass left it (before the interchange);
+ * side by side, each with the scalar operations).  For m > 0 the blocks
+ * of step 1 are found by a pass of their own before the decisions of step
+ * m (each part taking the blocks that start among its rows, where its
+ * members have them in cache), for m = 0 in the decisions; the rest of
+ * steps 1 to 3 runs in the decisions, on S as the last step's pass left
+ * it (before the interchange);
  * steps 4 and 5 are row by row and column by column, and each row and
  * column takes them first thing in step m: the pivot row (after the
  * interchange) and columns m and m+1 in the decisions, every other one in
@@ -156,7 +165,8 @@ struct solvestate {
     carray rfac;    // R x R: the triangular factor, (t, u) at t + u*R
     double *tau;    // R: 1/|R_(t,t)|^2
     carray work;    // n x R: the copy of the row generators that the factor is found from
-    double *gram;   // 16 R(R+1)/2: the Gram matrix's partial sums
+    double *gram;   // 16 R(R+1)/2 for each block of rows and once more: the Gram matrix's partial sums
+    bool gramdone;  // the blocks were found by a pass of their own
     carray sigma, fvec;  // R each: a reflection's products with the later columns, and its factors
     const kernelset *kernels;  // the path's routines, which the rebalancing's passes run on
     // Carried -I entries, sorted by column then row: (crow[q], ccol[q]) of value cval[q].
@@ -184,6 +194,8 @@ struct solvestep {
     double w;      // pivrecip(p)
     solveend end;
     bool pending;  // the rebalancing's transforms are owed by this step's pass to its rows and columns
+    bool grams;    // the pass under way finds the Gram matrix's blocks for the rebalancing before step z+1
+    candidate saved;  // the candidates for that step's pivot, joined, while it does
 };
 
 /* An input array in split storage, read only; an absent imaginary part is zero. */

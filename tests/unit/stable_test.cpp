@@ -43,7 +43,7 @@ struct run {
 
     run(const input &p, int every, double closeness)
         : n(p.n), k(p.k), R(p.r + p.k), x(2 * n), y(n + k), G(2 * n * R), B((n + k) * R), pcol(2 * n), prow(n + k),
-          rfac(R * R), cv(n), work(n * R), sigma(R), fvec(R), bnext(R), gz(R), bz(R), tau(R), gram(8 * R * (R + 1)), crow(n), ccol(n), order(n), joins(n), active(n)
+          rfac(R * R), cv(n), work(n * R), sigma(R), fvec(R), bnext(R), gz(R), bz(R), tau(R), gram(8 * R * (R + 1) * ((n + 255) / 256 + 1)), crow(n), ccol(n), order(n), joins(n), active(n)
     {
         for (const cplx &v : p.x) xr.push_back(v.real()), xi.push_back(v.imag());
         for (const cplx &v : p.y) yr.push_back(v.real()), yi.push_back(v.imag());
