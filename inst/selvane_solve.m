@@ -42,18 +42,18 @@ function z = selvane_solve (x, y, G, B, b)
 %   arithmetic from C formed densely, beside Octave's backslash on the same
 %   C (r = 2, complex normal generators; measured when this was written):
 %                                          cond(C)   selvane   backslash
-%     x, y interlaced on the unit circle    1e4     5.5e-16    2.4e-17
-%     y on a circle of radius 1.02          8e6     4.6e-16    1.6e-17
-%     y on a circle of radius 1.2           1e19    1.4e-16    2.2e-18
-%     nodes in four tight clusters          2e17    3.7e-14    1.1e-17
-%     columns graded from 1 to 1e-18        3e19    6.7e-33    3.6e-34
-%     generators scaled by 1e200            1e4     7.3e-16    1.3e-17
-%     generators scaled by 1e-200           1e4     2.9e-16    2.2e-17
-%   (n = 1000; y turned by pi/n against x).
-%   The elimination on the generators is not backward stable in general
-%   (the generators can grow), so on hard problems its error exceeds
-%   backslash's, as with the clustered nodes; SELVANE_TOEPLITZ refines by
-%   FFT residuals.  Forming C and using backslash is faster up to about
+%     x, y interlaced on the unit circle    1e4     4.4e-16    3.9e-17
+%     y on a circle of radius 1.02          8e6     4.9e-16    1.9e-17
+%     y on a circle of radius 1.2           1e19    3.3e-16    2.8e-18
+%     nodes in four tight clusters          2e17    3.6e-16    1.1e-18
+%     columns graded from 1 to 1e-18        3e19    2.7e-32    6.7e-34
+%     generators scaled by 1e200            1e4     2.2e-16    1.6e-17
+%     generators scaled by 1e-200           1e4     1.8e-16    2.8e-17
+%   (n = 1000; y turned by pi/n against x; octave/test_accuracy.m).  Two
+%   column nodes 1e-12 or 1e-15 apart (n = 50) give 2.0e-16 and 1.0e-16.
+%   The elimination on the generators is not backward stable in general,
+%   so on hard problems its error can exceed backslash's;
+%   SELVANE_TOEPLITZ refines by FFT residuals.  Forming C and using backslash is faster up to about
 %   n = 200 (on one thread here: 0.35 of the time at n = 100, 1.1 times
 %   at n = 200, 17 times at n = 1000), and more accurate.
 %
