@@ -23,14 +23,19 @@ function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
 %   has r+k generator columns; eliminating its leading block C leaves
 %   C\b in the -I rows and b's columns.  Every entry of C that a step
 %   needs is computed from the current generators, and the pivot of each
-%   column is the largest |re|+|im| among C's remaining rows.  The
-%   elimination runs in the compiled engine of selvane, on its vector
-%   kernels and threads (SELVANE_KERNEL, SELVANE_NUM_THREADS; every
-%   setting gives the same bits), in O(n^2 (r+k)) time and O(n (r+k))
-%   storage.  Before it, the data are scaled by powers of two (exactly):
-%   the nodes to a largest |re|+|im| near 1, each generator column and
-%   each column of b to a largest entry near 1, so that data of any finite
-%   size is solved as it is; z is scaled back.
+%   column is the largest |re|+|im| among C's remaining rows.  Every 32
+%   steps the row generators in play are made orthonormal (B takes the
+%   factor), so that they do not grow; the entries of the -I rows whose
+%   node y(i) lies within 1e-2*max|y| of a column's node y(j) are carried
+%   as values (at most n of them, the closest), since from the generators
+%   they would lose digits as eps*max|y|/|y(i) - y(j)|.  The elimination runs in the compiled engine
+%   of selvane, on its vector kernels and threads (SELVANE_KERNEL,
+%   SELVANE_NUM_THREADS; every setting gives the same bits), in
+%   O(n^2 (r+k)) time and O(n (r+k)) storage.  Before it, the data are
+%   scaled by powers of two (exactly): the nodes to a largest |re|+|im|
+%   near 1, each generator column and each column of b to a largest entry
+%   near 1, so that no well-posed input overflows or underflows on the
+%   way; z is scaled back.
 %
 %   Needs the entries of y distinct and no x(i) equal to any y(j); the
 %   entries of x need not be distinct.  Nodes compare as numbers (-0 = +0).
@@ -44,8 +49,10 @@ function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
 %   is refined again while its backward error at least halves at each
 %   step and stays above what the residual can see (see berr), at most
 %   steps times (default 10; Inf means 100); each column keeps its best
-%   z, and the columns are refined independently (each gets the bits it
-%   would get alone).  steps = 0 (or false) turns refinement off (the
+%   z, and each column's steps are decided by its own backward error.
+%   (The columns of b are solved together: the rebalancing of the
+%   generators takes all of them, so a column solved alone may differ from
+%   the same column solved with others in the last bits.)  steps = 0 (or false) turns refinement off (the
 %   residual is still computed once, for berr); true gives the default.
 %   A column of b that is zero has the solution zero, with berr 0 and no
 %   solve.
@@ -177,7 +184,9 @@ function [z, berr, history] = refine (x, y, G, B, b, steps, allreal)
   % is still above what the residual can see; each keeps its best z.
   z = solve (x, y, G, B, b, allreal);
   if (~all (isfinite (z(:))))
-    error ('selvane:singular', 'selvane_solve: C is singular to working precision (the elimination overflowed)');
+    error ('selvane:singular', ['selvane_solve: C is singular to working precision: its condition number is ' ...
+           'beyond 1/eps, so that its pivots fell so small that the solution overflowed; ' ...
+           'no solution in double precision would mean anything']);
   end
   [res, berr, seen, normC] = residual (x, y, G, B, b, z, []);
   history = berr;
@@ -506,15 +515,25 @@ end
 %!           && isempty (strfind (err.message, "cauchysolve")), "case %d: %s", i, err.message);
 %! end
 
-%!function [x, y, G, B, b] = nearnodes (n, k, d)
-%!  % x, y interlaced on the unit circle, y(7) a gap d from y(3): the
-%!  % first solve's error grows like eps/d while C stays well conditioned.
-%!  randn ("state", 1);
-%!  t = (0:n-1)';
-%!  x = exp (2i*pi*(t + 0.25)/n); y = exp (2i*pi*(t + 0.75)/n);
-%!  G = complex (randn (n, 2), randn (n, 2)); B = complex (randn (n, 2), randn (n, 2));
+%!function [x, y, G, B, b] = nearsingular (n, k, d)
+%!  % The Cauchy-like form F*T*D*inv(F) of a complex random Toeplitz T less
+%!  % one of its eigenvalues moved by d*||T||_1 (as selvane_toeplitz forms
+%!  % it: nodes on the unit circle, two generator columns from FFTs): the
+%!  % first solve's error grows as d shrinks, and refinement recovers it.
+%!  randn ("state", 3);
+%!  c = complex (randn (n, 1), randn (n, 1)); r = complex (randn (n, 1), randn (n, 1));
+%!  r(1) = c(1);
+%!  T = toeplitz (c, r);
+%!  ev = eig (T);
+%!  c(1) = c(1) - (ev(1) + d * norm (T, 1)); r(1) = c(1);
+%!  j = (0:n-1)';
+%!  theta = exp (1i*pi*j/n);
+%!  x = exp (-2i*pi*j/n); y = exp (-1i*pi*(2*j + 1)/n);
+%!  first = [c(n:-1:2) - r(2:n); 2 * c(1)];
+%!  last = [0; r(n:-1:2) + c(2:n)];
+%!  G = [ones(n, 1), fft(last)];
+%!  B = [fft(conj(theta .* first)) / n, conj(theta(n)) * exp(-2i*pi*(n-1)*j/n) / n];
 %!  b = complex (randn (n, k), randn (n, k));
-%!  y(7) = y(3) + d;
 %!endfunction
 
 %!test
@@ -523,10 +542,10 @@ end
 %! % never worse after a step (a worse z is not kept), another step only
 %! % after one that halved the error, and the returned z's exact backward
 %! % error no worse than the first solve's; columns refine on their own
-%! % (each column alone gives the same bits), across blocks of n columns.
+%! % (a column alone reaches the same level), across blocks of n columns.
 %! warning ("off", "selvane:inaccurate", "local");
 %! n = 30;
-%! [x, y, G, B, b] = nearnodes (n, 6, 1e-14);
+%! [x, y, G, B, b] = nearsingular (n, 6, 1e-12);
 %! b(:, 2) = b(:, 2) * 1e-3 + 2;                  % columns of different needs
 %! C = (G * B') ./ (x - y.');
 %! z0 = selvane_solve (x, y, G, B, b, 0);
@@ -554,37 +573,41 @@ end
 %!     assert (isequal (z, z0));
 %!   end
 %! end
-%! % Columns 1 and 3 alone: both halve at the second solve, and at the
-%! % third column 1 gains less than half (and stops) and column 3 nothing.
-%! [~, ~, h] = selvane_solve (x, y, G, B, b(:, [1 3]));
-%! assert (rows (h) == 3 && h(3, 1) < h(2, 1) && h(3, 1) > h(2, 1) / 2, "%d solves", rows (h));
+%! % Each column improves on a step only when the step before at least
+%! % halved its error (or it is the first refinement).
+%! [~, ~, h] = selvane_solve (x, y, G, B, b);
+%! improved = [false(2, columns (h)); h(3:end, :) < h(2:end-1, :)];
+%! halved = [false(2, columns (h)); h(2:end-1, :) <= h(1:end-2, :) / 2];
+%! assert (all (halved(improved)), "a column improved after a step that did not halve it");
 %! % Refined, every column reaches eps's level though the first solve is far off.
 %! [z, berr, h] = selvane_solve (x, y, G, B, b);
 %! assert (max (e0) > 1e-8 && all (exactberr (C, z, b) <= eps / 4), "refined %g from %g", max (exactberr (C, z, b)), max (e0));
 %! assert (rows (h) >= 3);
-%! % Columns alone: the same bits.  With 2n + 6 columns the engine takes blocks of n.
+%! % Columns alone: the same level of error (the bits may differ, since the
+%! % rebalancing takes every column).  With 2n + 6 columns the engine takes blocks of n.
 %! bb = [b, complex(randn (n, 2*n), randn (n, 2*n))];
 %! [zz, bz, hz] = selvane_solve (x, y, G, B, bb);
 %! for l = [1:6, n+1, 2*n+6]
 %!   [zl, bl, hl] = selvane_solve (x, y, G, B, bb(:, l));
-%!   assert (isequal (zl, zz(:, l)) && isequal (bl, bz(l)), "column %d alone differs", l);
-%!   assert (isequal (hl, hz(1:rows (hl), l)) && all (hz(rows (hl):end, l) == bl));
+%!   e = exactberr (C, [zl, zz(:, l)], [bb(:, l), bb(:, l)]);
+%!   assert (all (e <= eps / 4) && bl <= eps / 4 && bz(l) <= eps / 4, "column %d: %g alone, %g with the others", l, e(1), e(2));
+%!   assert (all (hz(rows (hl):end, l) <= hl(end) * 4) && all (hl(end) <= hz(end, l) * 4));
 %! end
 
 %!test
 %! % selvane:inaccurate fires exactly when some berr exceeds 8*eps: cases
-%! % just below and just above the line (first solves with nodes a gap d
-%! % apart), far above it and refined far below it; berr is then within a
+%! % just below and just above the line (first solves of systems a
+%! % distance d from singular), far above it and refined far below it; berr is then within a
 %! % factor 2 of the exact backward error.
 %! cases = {       % d, steps, lowest and highest berr/eps the case is for
-%!   1e-2,  0,  4,   8
-%!   3e-3,  0,  8,   32
-%!   1e-8,  0,  1e5, Inf
-%!   1e-8,  10, 0,   1
+%!   7e-5,  0,  4,   8
+%!   5e-5,  0,  8,   32
+%!   1e-9,  0,  1e5, Inf
+%!   1e-9,  10, 0,   1
 %! };
 %! for i = 1:rows (cases)
 %!   [d, steps, lo, hi] = cases{i, :};
-%!   [x, y, G, B, b] = nearnodes (30, 1, d);
+%!   [x, y, G, B, b] = nearsingular (30, 1, d);
 %!   lastwarn ("", "");
 %!   warning ("on", "selvane:inaccurate", "local");
 %!   evalc ("[z, berr] = selvane_solve (x, y, G, B, b, steps);");   % the warning caught, not shown

@@ -64,23 +64,30 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
 %
 %   Accuracy.  Backward errors as above, but with the residual computed
 %   in double-double arithmetic from T formed densely (not by the FFTs),
-%   beside T\b (LAPACK's LU with partial pivoting) on the same T; n = 1000,
-%   b normal random, measured when this was written:
-%                                  cond(T)  first solve  refined (solves)   T\b
-%     random real                    7e3       6.5e-15    1.1e-17 (2)    5.3e-16
-%     random complex                 6e2       8.9e-15    1.3e-17 (2)    6.2e-16
-%     KMS 0.5^|i-j|                  9         2.1e-14    9.7e-17 (2)    7.8e-17
-%     Parter 1/(i-j+1/2)             4         2.1e-14    5.1e-17 (2)    3.7e-16
-%     singular leading 2-by-2        7e3       4.8e-15    1.0e-17 (2)    3.2e-16
-%     zero diagonal                  7e3       4.8e-15    1.3e-17 (2)    4.9e-16
-%     Gaussian exp(-k^2/(2*2.4^2))   1e12      3.2e-13    7.5e-17 (3)    8.8e-17
-%     Gaussian exp(-k^2/(2*2.6^2))   1e14      6.6e-13    1.9e-15 (5)    6.4e-17
-%     prolate, w = 0.45              1e17      2.4e-14    1.4e-14 (2)    3.4e-16
-%   Zero or tiny leading minors cost nothing: the columns are pivoted.  The
-%   elimination on the generators is not backward stable in general: on
-%   the ill-conditioned families refinement recovers much, and on the
-%   nearly singular ones (prolate) the error stays well above T\b's; berr
-%   and the warning say so.
+%   beside T\b (LAPACK's LU with partial pivoting) and a Levinson
+%   recursion (no pivoting; - where it breaks down) on the same T; n = 1000
+%   unless said, b normal random, as octave/test_accuracy.m measures them:
+%                                cond(T)  first    refined (solves)  T\b   Levinson
+%     random real                 7e3   6.4e-15  1.2e-17 (2)  5.3e-16  1.5e-11
+%     random complex              6e2   8.9e-15  1.3e-17 (2)  6.2e-16  2.1e-14
+%     KMS 0.5^|i-j|               9     2.1e-14  8.1e-17 (2)  7.8e-17  5.6e-17
+%     Parter 1/(i-j+1/2)          4     1.9e-14  3.8e-17 (2)  1.6e-16  2.0e-15
+%     singular leading 2-by-2     7e3   5.5e-15  1.7e-17 (2)  6.3e-16  -
+%     zero diagonal               7e3   4.7e-15  1.3e-17 (2)  3.7e-16  -
+%     Gaussian s = 2.4            1e12  1.2e-14  2.0e-16 (2)  8.8e-17  5.0e-16
+%     Gaussian s = 2.6            1e14  1.3e-14  3.1e-15 (3)  6.4e-17  6.8e-16
+%     Gaussian s = 3.0            1e18  6.6e-15  3.6e-15 (2)  5.6e-17  2.9e-16
+%     prolate, w = 0.45           1e17  1.6e-14  8.5e-15 (2)  5.4e-16  1.3e-14
+%     prolate, w = 0.25           1e20  9.8e-15  5.6e-15 (2)  1.4e-16  3.1e-15
+%     T - lambda*I, complex       1e12  9.2e-11  4.0e-16 (4)  8.9e-17  2.7e-16
+%   (Gaussian exp(-k^2/(2*s^2)); lambda an eigenvalue of a complex random
+%   T moved by 1e-12*||T||_1.)  Zero or tiny leading minors cost nothing:
+%   the columns are pivoted.  The elimination keeps its row generators
+%   orthonormal and carries the entries that close nodes would spoil (see
+%   SELVANE_SOLVE), so that even on the nearly singular families its
+%   first solve loses only a few digits more than T\b and refinement
+%   comes to within a few times eps; on the Gaussian of s = 3 it stays at
+%   about 10 times Levinson's, and berr and the warning say so.
 %
 %   Errors.  selvane:nargin (fewer than three or more than four inputs),
 %   selvane:badArgument (an input that is not a full numeric array; steps
@@ -222,7 +229,9 @@ function x = solve (t, b)
     rethrow (err);
   end
   if (~all (isfinite (z(:))))
-    error ('selvane:singular', 'selvane_toeplitz: T is singular to working precision (the elimination overflowed)');
+    error ('selvane:singular', ['selvane_toeplitz: T is singular to working precision: its condition number is ' ...
+           'beyond 1/eps, so that its pivots fell so small that the solution overflowed; ' ...
+           'no solution in double precision would mean anything']);
   end
   x = t.theta .* ifft (z, [], 1);
   if (t.real)
@@ -415,6 +424,10 @@ end
 %!      c = [1; 1; randn(n-2, 1)]; r = [1; 1; randn(n-2, 1)];
 %!    case "tinyminor"           % T(1,1) = 1e-14, the leading 2-by-2 block nearly singular
 %!      c = [1e-14; randn(n-1, 1)]; r = [1e-14; randn(n-1, 1)];
+%!    case "shifted"             % complex, less an eigenvalue moved by 1e-12*||T||_1: cond about 1e12
+%!      c = cr (n); r = cr (n); r(1) = c(1);
+%!      T = toeplitz (c, r);
+%!      c(1) -= eig (T)(1) + 1e-12 * norm (T, 1);
 %!  end
 %!  r(1) = c(1);
 %!endfunction
@@ -532,14 +545,15 @@ end
 %! end
 
 %!test
-%! % Refinement on a Gaussian T (cond 1e12), which needs several steps
-%! % from its first solve to eps's level: off with steps = 0 or false (one
-%! % solve); true is the default, and Inf the cap of 100, which this T
-%! % does not reach; berr never grows, and a column improves on a step
-%! % only when the step before at least halved its berr.
+%! % Refinement on a complex T shifted next to one of its eigenvalues
+%! % (cond 1e12), which needs several steps from its first solve to eps's
+%! % level: off with steps = 0 or false (one solve); true is the default,
+%! % and Inf the cap of 100, which this T does not reach; berr never grows,
+%! % and a column improves on a step only when the step before at least
+%! % halved its berr.
 %! randn ("state", 5);
 %! n = 600;
-%! [c, r] = family ("gaussian", n);
+%! [c, r] = family ("shifted", n);
 %! T = toeplitz (c, r);
 %! b = randn (n, 2);
 %! warning ("off", "selvane:inaccurate", "local");
@@ -716,11 +730,12 @@ end
 %! end
 
 %!test
-%! % A nearly singular T (prolate, w = 0.25, cond about 1e17): no silent
-%! % success.  The warning says that the backward error is large, and berr
-%! % is the exact one; a well-conditioned T gives no warning.
-%! n = 450;
-%! c = [0.5; sin(2*pi*0.25*(1:n-1)') ./ (pi*(1:n-1)')]; r = c;
+%! % A nearly singular T (Gaussian, s = 3.5, cond beyond 1e18), whose
+%! % refined backward error stays above 8*eps: no silent success.  The
+%! % warning says that the backward error is large, and berr is the exact
+%! % one; a well-conditioned T gives no warning.
+%! n = 800;
+%! c = exp (-(0:n-1)' .^ 2 / (2 * 3.5^2)); r = c;
 %! b = ones (n, 1);
 %! warning ("error", "selvane:inaccurate", "local");
 %! try

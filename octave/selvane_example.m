@@ -220,10 +220,12 @@ function selvane_example (outdir)
               'parter', {}, 'Parter 1/(i-j+1/2)'
               'zerominor', {}, 'singular leading 2-by-2'
               'zerodiag', {}, 'zero diagonal'
-              'gaussian', {2.4}, 'Gaussian exp(-k^2/(2*2.4^2))'
-              'gaussian', {2.6}, 'Gaussian exp(-k^2/(2*2.6^2))'
+              'gaussian', {2.4}, 'Gaussian s = 2.4'
+              'gaussian', {2.6}, 'Gaussian s = 2.6'
+              'gaussian', {3.0}, 'Gaussian s = 3.0'
               'prolate', {0.45}, 'prolate, w = 0.45'
-              'prolate', {0.25}, 'prolate, w = 0.25'};
+              'prolate', {0.25}, 'prolate, w = 0.25'
+              'shifted', {1e-12}, 'T - lambda*I, complex'};
   for k = 1:rows (families)
     [tc, tr] = toeplitz_family (families{k, 1}, n, families{k, 2}{:});
     b = randn (n, nb);

@@ -22,6 +22,9 @@ function [c, r, name] = toeplitz_family (kind, n, varargin)
   %                0.4946, 3e14 at 0.4942)
   %   "parter"     T(i,j) = 1 / (i - j + 1/2); nonsymmetric, well
   %                conditioned, its singular values cluster at pi
+  %   "shifted"    complex normal random less one of its eigenvalues moved
+  %                by d*||T||_1, parameter d (default 1e-12): cond about
+  %                1/d, nearly singular
   %   "zerominor"  normal random but for t(-1) = t(0) = t(1) = 1: the
   %                leading 2-by-2 block [1 1; 1 1] is singular while T
   %                itself is not (almost surely)
@@ -47,6 +50,14 @@ function [c, r, name] = toeplitz_family (kind, n, varargin)
       w = parameter (varargin, 0.25);
       c = [2 * w; sin(2 * pi * w * k(2:end)) ./ (pi * k(2:end))]; r = c;
       name = sprintf ('prolate w=%g', w);
+    case 'shifted'
+      d = parameter (varargin, 1e-12);
+      c = crandn (n, 1); r = crandn (n, 1);
+      r(1) = c(1);
+      T = toeplitz (c, r);
+      lambda = eig (T)(1) + d * norm (T, 1);
+      c(1) -= lambda;
+      name = sprintf ('shifted d=%g', d);
     case 'parter'
       c = 1 ./ (k + 1/2); r = 1 ./ (1/2 - k);
       name = 'parter';

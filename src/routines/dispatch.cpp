@@ -14,8 +14,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+/*
+ * The steps between the solver's orthonormal row generators: rebalanceevery,
+ * or for benchmarks and measurements only SELVANE_BENCH_REBALANCE: "off"
+ * (never) or a count of steps.
+ */
+int32_t solverebalancing()
+{
+    const char *v = std::getenv("SELVANE_BENCH_REBALANCE");
+    if (v == nullptr) return rebalanceevery;
+    if (std::strcmp(v, "off") == 0) return 0;
+    const int every = std::atoi(v);
+    return every > 0 ? every : rebalanceevery;
+}
 
 double *doubles(int32_t n) { return static_cast<double *>(mxCalloc(n, 8)); }
 int32_t *integers(int32_t n) { return static_cast<int32_t *>(mxCalloc(n, 4)); }
@@ -106,6 +122,28 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     s.c = {complexes(rows), complexes(cols), complexes(rows * R), complexes(cols * R), rows, R, cols, R};
     s.pcol = complexes(rows);
     s.prow = complexes(cols);
+    s.every = solverebalancing();
+    s.rfac = complexes(std::min(R, n) * std::min(R, n));  // used only when r+k <= n
+    s.tau = doubles(R);
+    s.work = complexes(n * std::min(R, n));
+    s.sigma = complexes(R);
+    {
+        const int32_t Rg = std::min(R, n), blocks = Rg <= 16 ? (n + 255) / 256 : 1;
+        s.gram = doubles(8 * Rg * (Rg + 1) * (blocks + 1));
+    }
+    s.fvec = complexes(R);
+    s.crow = integers(n);
+    s.ccol = integers(n);
+    s.joins = integers(n);
+    s.active = integers(n);
+    s.cval = complexes(n);
+    {
+        double most = 0.0;
+        for (int32_t i = 0; i < n; ++i) most = std::max(most, cabs1(at(in.y, i)));
+        int32_t *order = integers(n);
+        s.ncarried = closepairs(in.y, n, closeness * most, order, s.crow, s.ccol, s.joins);
+        mxFree(order);
+    }
     const solvebuffers b = {complexes(R), complexes(R), complexes(R)};
     solveend end = solveend::normal;
     solvestep st = startsolve();
@@ -122,7 +160,13 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
         end = path.k == kernel::scalar ? solveref(s, b, st) : solvefast(s, b, st, path);
         if (end == solveend::normal && solution(s, {zre + at, zim + at}, n)) end = solveend::nulldenominator;
     }
-    for (const carray &a : {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz}) release(a);
+    for (const carray &a : {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz, s.rfac, s.cval, s.work, s.sigma, s.fvec}) release(a);
+    mxFree(s.tau);
+    mxFree(s.gram);
+    mxFree(s.crow);
+    mxFree(s.ccol);
+    mxFree(s.joins);
+    mxFree(s.active);
     if (end == solveend::nulldenominator) nulldenominator();
     return end == solveend::singular ? st.z + 1 : 0;
 }

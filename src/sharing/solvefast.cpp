@@ -22,6 +22,7 @@ double solveunits(const solvestate &s)
 
 solveend solvefast(solvestate &s, const solvebuffers &b, solvestep &st, corepath path)
 {
+    s.kernels = &kernelsof(path.k);
     if (runsteps(s, st, b, kernelsof(path.k), weights, path.threads, path.watched)) return solveend::nulldenominator;
     return st.end;
 }

@@ -19,6 +19,8 @@
 #include "steps/rangework.h"
 #include "steps/updates.h"
 
+#include <algorithm>
+
 namespace {
 
 const int widest = 4;
@@ -266,6 +268,176 @@ SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int
     return anylane(zero) || tailzero;
 }
 
+/* ------------------------------------------------------------------ */
+/* The solver's orthonormal row generators                            */
+
+/* Row i of a reflection pass (rangework.h), its sums in the partial vectors of lane type V at position q. */
+template <typename V, bool upd, bool copy, bool sig, bool sq>
+SELVANE_INLINE void reflectrow(const reflectpass &a, int32_t i, cvec<V> vi, cvec<V> &sacc, V &qacc)
+{
+    cvec<V> val = copy ? loadc<V>(a.src, i) : loadc<V>(a.w, i);
+    if (upd) val = minus(val, cmul(vi, bcastc<V>(a.f)));
+    if (upd || copy) storec(a.w, i, val);
+    if (sig) sacc = plus(sacc, cmulconj(loadc<V>(a.c, i), val));
+    if (sq) qacc = qacc + (val.re * val.re + val.im * val.im);
+}
+
+template <typename V, bool upd, bool copy, bool sig, bool sq>
+SELVANE_INLINE void reflectrange(const reflectpass &a)
+{
+    constexpr int W = lanes<V>::n, NV = 8 / W;
+    double *const sums = a.sums;
+    const int32_t n = a.n, lo = upd ? a.j : 0;
+    // Rows one at a time with their conditions until every condition holds from a multiple of 8 on.
+    int32_t first = upd ? a.j + 1 : lo;
+    if (sig) first = std::max(first, a.cfrom);
+    if (sq) first = std::max(first, a.sqfrom);
+    const int32_t body = std::min(n, (first + 7) / 8 * 8), end = body + (n - body) / 8 * 8;
+    const auto single = [&](int32_t i) {
+        if (i < lo) return;
+        const cval vi = upd ? (i == a.j ? a.v0 : at(a.v, i)) : cval{0.0, 0.0};
+        cval val = copy ? at(a.src, i) : at(a.w, i);
+        if (upd) val = minus(val, cmul(vi, a.f));
+        if (upd || copy) put(a.w, i, val);
+        const int q = i & 7;
+        if (sig && i >= a.cfrom) {
+            const cval t = cmulconj(at(a.c, i), val);
+            sums[q] = sums[q] + t.re;
+            sums[8 + q] = sums[8 + q] + t.im;
+        }
+        if (sq && i >= a.sqfrom) sums[16 + q] = sums[16 + q] + (val.re * val.re + val.im * val.im);
+    };
+    for (int32_t i = lo; i < body; ++i) single(i);
+    if (body < end) {
+        cvec<V> sacc[NV];
+        V qacc[NV];
+        SELVANE_UNROLL
+        for (int b = 0; b < NV; ++b) {
+            sacc[b] = {load<V>(sums + b * W), load<V>(sums + 8 + b * W)};
+            qacc[b] = load<V>(sums + 16 + b * W);
+        }
+        for (int32_t i = body; i < end; i += 8) {
+            SELVANE_UNROLL
+            for (int b = 0; b < NV; ++b) {
+                const cvec<V> vi = upd ? loadc<V>(a.v, i + b * W) : cvec<V>{V{}, V{}};
+                reflectrow<V, upd, copy, sig, sq>(a, i + b * W, vi, sacc[b], qacc[b]);
+            }
+        }
+        SELVANE_UNROLL
+        for (int b = 0; b < NV; ++b) {
+            store<V>(sums + b * W, sacc[b].re);
+            store<V>(sums + 8 + b * W, sacc[b].im);
+            store<V>(sums + 16 + b * W, qacc[b]);
+        }
+    }
+    for (int32_t i = std::max(end, body); i < n; ++i) single(i);
+}
+
+/* The Gram matrix's partial sums (rangework.h) over rows lo..hi-1, lo a multiple of 8 or hi = n, on R columns (0: a.R). */
+template <typename V, int R>
+SELVANE_INLINE void gramrows(const grampass &a, int32_t lo, int32_t hi)
+{
+    constexpr int W = lanes<V>::n, NV = 8 / W, P = R > 0 ? R * (R + 1) / 2 : 1;
+    const int32_t ld = a.ld, r = R > 0 ? R : a.R;
+    double *const sums = a.sums;
+    if (W == 1 || R == 0) {
+        // One row at a time, each into its partial sum.
+        for (int32_t i = lo; i < hi; ++i) {
+            const int q = i & 7;
+            int32_t p = 0;
+            for (int32_t t = 0; t < r; ++t)
+                for (int32_t u = t; u < r; ++u, ++p) {
+                    const cval g = cmulconj(at(a.base, i + t * ld), at(a.base, i + u * ld));
+                    sums[16 * p + q] = sums[16 * p + q] + g.re;
+                    sums[16 * p + 8 + q] = sums[16 * p + 8 + q] + g.im;
+                }
+        }
+        return;
+    }
+    cvec<V> acc[P][NV];
+    SELVANE_UNROLL
+    for (int p = 0; p < P; ++p)
+        SELVANE_UNROLL
+        for (int b = 0; b < NV; ++b) acc[p][b] = {load<V>(sums + 16 * p + b * W), load<V>(sums + 16 * p + 8 + b * W)};
+    for (int32_t i = lo; i < hi; i += 8) {
+        SELVANE_UNROLL
+        for (int b = 0; b < NV; ++b) {
+            cvec<V> row[R > 0 ? R : 1];
+            SELVANE_UNROLL
+            for (int t = 0; t < R; ++t) row[t] = loadc<V>(a.base, i + b * W + t * ld);
+            int p = 0;
+            SELVANE_UNROLL
+            for (int t = 0; t < R; ++t)
+                SELVANE_UNROLL
+                for (int u = t; u < R; ++u, ++p) acc[p][b] = plus(acc[p][b], cmulconj(row[t], row[u]));
+        }
+    }
+    SELVANE_UNROLL
+    for (int p = 0; p < P; ++p)
+        SELVANE_UNROLL
+        for (int b = 0; b < NV; ++b) {
+            store<V>(sums + 16 * p + b * W, acc[p][b].re);
+            store<V>(sums + 16 * p + 8 + b * W, acc[p][b].im);
+        }
+}
+
+/* Rows lo..hi-1 of a triangular product (rangework.h), whole vectors of them; R columns (0: a.R). */
+template <typename V, int R>
+SELVANE_INLINE void trianglerows(const trianglepass &a, int32_t lo, int32_t hi)
+{
+    constexpr int RR = R > 0 ? R : 1;
+    const int32_t ld = a.ld, r = R > 0 ? R : a.R;
+    const carray base = a.base, F = a.F;
+    if (R == 0) {
+        // The width known at run time: each value from memory.
+        for (int32_t i = lo; i < hi; i += lanes<V>::n)
+            for (int32_t t = 0; t < r; ++t) {
+                if (a.solve) {
+                    cvec<V> s = loadc<V>(base, i + t * ld);
+                    for (int32_t u = 0; u < t; ++u) s = minus(s, cmul(loadc<V>(base, i + u * ld), bcastc<V>(at(F, u + t * r))));
+                    storec(base, i + t * ld, cquot(s, bcastc<V>(at(F, t + t * r)), bcast<V>(a.d[t])));
+                } else {
+                    cvec<V> s = cmulconj(bcastc<V>(at(F, t + t * r)), loadc<V>(base, i + t * ld));
+                    for (int32_t u = t + 1; u < r; ++u) s = plus(s, cmulconj(bcastc<V>(at(F, t + u * r)), loadc<V>(base, i + u * ld)));
+                    storec(base, i + t * ld, s);
+                }
+            }
+        return;
+    }
+    cvec<V> f[RR][RR];
+    V d[RR];
+    SELVANE_UNROLL
+    for (int t = 0; t < R; ++t) {
+        d[t] = a.solve ? bcast<V>(a.d[t]) : V{};
+        SELVANE_UNROLL
+        for (int u = 0; u < R; ++u) f[t][u] = bcastc<V>(at(F, t + u * R));
+    }
+    for (int32_t i = lo; i < hi; i += lanes<V>::n) {
+        cvec<V> row[RR];
+        SELVANE_UNROLL
+        for (int t = 0; t < R; ++t) row[t] = loadc<V>(base, i + t * ld);
+        if (a.solve) {
+            SELVANE_UNROLL
+            for (int t = 0; t < R; ++t) {
+                cvec<V> s = row[t];
+                SELVANE_UNROLL
+                for (int u = 0; u < t; ++u) s = minus(s, cmul(row[u], f[u][t]));
+                row[t] = cquot(s, f[t][t], d[t]);
+            }
+        } else {
+            SELVANE_UNROLL
+            for (int t = 0; t < R; ++t) {
+                cvec<V> s = cmulconj(f[t][t], row[t]);
+                SELVANE_UNROLL
+                for (int u = t + 1; u < R; ++u) s = plus(s, cmulconj(f[t][u], row[u]));
+                row[t] = s;
+            }
+        }
+        SELVANE_UNROLL
+        for (int t = 0; t < R; ++t) storec(base, i + t * ld, row[t]);
+    }
+}
+
 }  // namespace
 
 /*
@@ -336,8 +508,65 @@ SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int
         return side == mvside::rows ? NAME##mvside<mvside::rows>(c, nsteps, lo, hi)                         \
                                     : NAME##mvside<mvside::columns>(c, nsteps, lo, hi);                     \
     }                                                                                                       \
+    template <bool upd, bool copy, bool sig, bool sq>                                                      \
+    ATTR __attribute__((noinline)) void NAME##reflectwith(const reflectpass &a)                            \
+    {                                                                                                       \
+        reflectrange<V, upd, copy, sig, sq>(a);                                                             \
+    }                                                                                                       \
+    template <bool upd, bool copy>                                                                          \
+    void NAME##reflectsums(const reflectpass &a)                                                            \
+    {                                                                                                       \
+        const bool sig = a.c.re != nullptr, sq = a.sqfrom >= 0;                                             \
+        if (sig && sq) NAME##reflectwith<upd, copy, true, true>(a);                                         \
+        else if (sig) NAME##reflectwith<upd, copy, true, false>(a);                                         \
+        else if (sq) NAME##reflectwith<upd, copy, false, true>(a);                                          \
+        else NAME##reflectwith<upd, copy, false, false>(a);                                                 \
+    }                                                                                                       \
+    void NAME##reflect(const reflectpass &a)                                                                \
+    {                                                                                                       \
+        if (a.j >= 0) NAME##reflectsums<true, false>(a);                                                    \
+        else if (a.src.re != nullptr) NAME##reflectsums<false, true>(a);                                    \
+        else NAME##reflectsums<false, false>(a);                                                            \
+    }                                                                                                       \
+    template <int R>                                                                                        \
+    ATTR __attribute__((noinline)) void NAME##trianglevec(const trianglepass &a, int32_t lo, int32_t hi)   \
+    {                                                                                                       \
+        trianglerows<V, R>(a, lo, hi);                                                                      \
+    }                                                                                                       \
+    void NAME##triangle(const trianglepass &a, int32_t lo, int32_t hi)                                      \
+    {                                                                                                       \
+        const int32_t v = lo + (hi - lo) / lanes<V>::n * lanes<V>::n;                                       \
+        if (v > lo) {                                                                                       \
+            switch (unrolled(a.R)) {                                                                        \
+            case 1: NAME##trianglevec<1>(a, lo, v); break;                                                  \
+            case 2: NAME##trianglevec<2>(a, lo, v); break;                                                  \
+            case 3: NAME##trianglevec<3>(a, lo, v); break;                                                  \
+            case 4: NAME##trianglevec<4>(a, lo, v); break;                                                  \
+            default: NAME##trianglevec<0>(a, lo, v); break;                                                 \
+            }                                                                                               \
+        }                                                                                                   \
+        if (v < hi) trianglerows<double, 0>(a, v, hi);                                                      \
+    }                                                                                                       \
+    template <int R>                                                                                        \
+    ATTR __attribute__((noinline)) void NAME##gramwide(const grampass &a, int32_t lo, int32_t hi)         \
+    {                                                                                                       \
+        gramrows<V, R>(a, lo, hi);                                                                          \
+    }                                                                                                       \
+    void NAME##gram(const grampass &a)                                                                      \
+    {                                                                                                       \
+        const int32_t body = a.n / 8 * 8;                                                                   \
+        switch (unrolled(a.R)) {                                                                            \
+        case 1: NAME##gramwide<1>(a, 0, body); break;                                                       \
+        case 2: NAME##gramwide<2>(a, 0, body); break;                                                       \
+        case 3: NAME##gramwide<3>(a, 0, body); break;                                                       \
+        case 4: NAME##gramwide<4>(a, 0, body); break;                                                       \
+        default: NAME##gramwide<0>(a, 0, body); break;                                                      \
+        }                                                                                                   \
+        gramrows<double, 0>(a, body, a.n);                                                                  \
+    }                                                                                                       \
     }                                                                                                       \
     extern const kernelset NAME##kernels;                                                                   \
-    const kernelset NAME##kernels = {NAME##columns, NAME##rows, NAME##mvrange};
+    const kernelset NAME##kernels = {NAME##columns, NAME##rows, NAME##mvrange, NAME##reflect, NAME##triangle, \
+                                     NAME##gram};
 
 #endif

@@ -97,6 +97,57 @@ enum class rowkind {
 /* Mode 1: the rows of G (rows) or of B (columns) that a range holds. */
 enum class mvside { rows, columns };
 
+/*
+ * One pass of the reflections that make a solve's row generators
+ * orthonormal (solver/solvesteps.h): over rows lo..n-1 of one column w,
+ * lo = j when j >= 0 (else 0), each row i in ascending order:
+ *     val = src given ? src[i] : w[i];
+ *     j >= 0: val = minus(val, cmul(i == j ? v0 : v[i], f));
+ *     src given or j >= 0: w[i] = val;
+ *     c given and i >= cfrom: sums[i%8] += re, sums[8 + i%8] += im of cmulconj(c[i], val);
+ *     sqfrom >= 0 and i >= sqfrom: sums[16 + i%8] += val.re*val.re + val.im*val.im;
+ * (each partial sum p becomes p + term).  The partial sums by i mod 8 make
+ * the sums the same on every lane count.
+ */
+struct reflectpass {
+    carray w, src;      // src.re null: w is read in place
+    carray v;           // the reflection (rows j+1..), with v0 in row j
+    cval v0, f;
+    int32_t j;          // the update's first row; -1: no update
+    carray c;           // c.re null: no products
+    int32_t cfrom, sqfrom, n;
+    double *sums;       // 24 partial sums, added to
+};
+
+/*
+ * Rows lo..hi-1 of a triangular product on R columns at base[i + t*ld]:
+ * solve (the row by the upper triangular F from the right: for t = 0..R-1,
+ * s = row(t) - sum over u < t in order of cmul(row(u), F(u,t)), row(t) =
+ * cquot(s, F(t,t), d[t])), or else times F' (for t = 0..R-1,
+ * s = cmulconj(F(t,t), row(t)) + sum over u > t in order of
+ * cmulconj(F(t,u), row(u)), row(t) = s).  F(t,u) at t + u*R.
+ */
+struct trianglepass {
+    carray base;
+    int32_t ld, R;
+    carray F;
+    const double *d;
+    bool solve;
+};
+
+/*
+ * The Gram matrix of n rows of R columns at base[i + t*ld]: for each pair
+ * t <= u (pair p counted as (0,0), (0,1), .., (0,R-1), (1,1), ..), over
+ * rows i = 0..n-1 in ascending order, the parts of cmulconj(row(t),
+ * row(u)) added to partial sums sums[16p + i%8] (real) and
+ * sums[16p + 8 + i%8] (imaginary), from +0.
+ */
+struct grampass {
+    carray base;
+    int32_t ld, R, n;
+    double *sums;
+};
+
 struct kernelset {
     /* Columns lo..hi-1 of a column pass, their entries given when given is not null; true if an entry met equal nodes. */
     bool (*columns)(const columnpass &a, int32_t lo, int32_t hi, const cval *given);
@@ -113,6 +164,10 @@ struct kernelset {
      * (or B(l,:) += conj(C(i,l))*B(i,:)).  True if an entry met equal nodes.
      */
     bool (*mvrange)(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side);
+    /* The solver's orthonormal row generators: a pass of the reflections, and rows of a triangular product. */
+    void (*reflect)(const reflectpass &a);
+    void (*triangle)(const trianglepass &a, int32_t lo, int32_t hi);
+    void (*gram)(const grampass &a);
 };
 
 /* The reference: one row or column at a time. */
