@@ -1,4 +1,4 @@
-function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
+function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %SELVANE_TOEPLITZ Solve a Toeplitz system T*x = b through selvane.
 %   x = selvane_toeplitz(c, r, b)
 %   x = selvane_toeplitz(c, r, b, steps)
@@ -86,17 +86,22 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
 %       [x, berr] = selvane_toeplitz(c, r, b);     % T would need 6.4 GB
 %
 %   See also SELVANE_SOLVE, SELVANE, TOEPLITZ, MLDIVIDE.
-  if (nargin < 3 || nargin > 4)
-    error ('selvane:nargin', 'selvane_toeplitz: needs three or four inputs: c, r, b [, steps]');
+  if (nargin < 3 || nargin > 5)
+    error ('selvane:nargin', 'selvane_toeplitz: needs three to five inputs: c, r, b [, steps [, route]]');
   end
-  if (nargin < 4)
+  if (nargin < 4 || isempty (steps))
     steps = 10;
   end
+  if (nargin < 5)
+    route = 'auto';
+  end
+  asked = route;
   [c, r, b, steps] = checkinputs (c, r, b, steps);
   n = numel (c);
   k = size (b, 2);
   allreal = isreal (c) && isreal (r) && isreal (b);
   x = zeros (n, k); berr = zeros (1, k); history = zeros (0, k);
+  route = chooseroute (asked, n);
   live = any (b ~= 0, 1);              % a zero column of b has the solution 0, exactly
   if (n == 0 || ~any (live))
     return;
@@ -119,10 +124,12 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps)
   f = exponents (max (abs (b(:, live)), [], 1));
   t = prepare (scaled (c, -e), scaled (r, -e), allreal);
   bs = scaled (b(:, live), -f);
-  if (n <= densemost ())
+  if (strcmp (route, 'dense'))
     xs = densesolve (t, bs);
     [~, berr(live)] = residual (t, xs, bs);
     h = berr(live);
+  elseif (strcmp (route, 'superfast'))
+    [xs, berr(live), h, route] = refinesuperfast (t, bs, steps);
   else
     [xs, berr(live), h] = refine (t, bs, steps);
   end
@@ -185,7 +192,11 @@ end
 function x = solve (t, b)
   % T*x = b as C*z = F*b with C = F*T*D*inv(F) and x = D*inv(F)*z.
   try
-    z = cauchysolve (t.x, t.y, t.G, t.B, fft (b, [], 1));
+    if (isfield (t, 'superfast') && t.superfast)
+      z = hsssolve (2, fft (b, [], 1));
+    else
+      z = cauchysolve (t.x, t.y, t.G, t.B, fft (b, [], 1));
+    end
   catch err
     if (strcmp (err.identifier, 'selvane:singular'))
       error ('selvane:singular', 'selvane_toeplitz: T is singular (%s)', err.message);
@@ -272,6 +283,99 @@ function v = infnorm (c, r)
   n = numel (c);
   s = cumsum ([0; abs(r(n:-1:2)); abs(c)]);
   v = max (s(n+1:2*n) - s(1:n));
+end
+
+function route = chooseroute (asked, n)
+  % The route by n and the thread count (see Routes): T\b up to
+  % densemost (), the elimination up to the crossover, the superfast route
+  % from there on; or the one asked for.
+  if (~ischar (asked) || ~any (strcmp (asked, {'auto', 'superfast', 'elimination'})))
+    error ('selvane:badArgument', 'selvane_toeplitz: route must be ''auto'', ''superfast'' or ''elimination''');
+  end
+  route = asked;
+  if (strcmp (asked, 'auto'))
+    if (n <= densemost ())
+      route = 'dense';
+    elseif (n >= superfastfrom (threadcount ()))
+      route = 'superfast';
+    else
+      route = 'elimination';
+    end
+  end
+end
+
+function n = superfastfrom (threads)
+  % The order from which the superfast route is the faster, measured on
+  % this machine for a refined solve of one right-hand side, K's bases
+  % built in the call: on one thread the elimination took 0.29 s and the
+  % superfast route 0.35 at n = 10000, 1.2 and 0.68 at 20000; on the
+  % default count 1.0 and 1.4 at 40000 (the elimination shares out better).
+  if (threads <= 1)
+    n = 12000;
+  else
+    n = 50000;
+  end
+end
+
+function p = threadcount ()
+  % SELVANE_NUM_THREADS when it is a positive count, else the CPUs.
+  s = getenv ('SELVANE_NUM_THREADS');
+  if (~isempty (s) && all (s >= '0' & s <= '9') && str2double (s) >= 1)
+    p = str2double (s);
+  elseif (exist ('nproc'))
+    p = nproc ();
+  else
+    p = maxNumCompThreads ();
+  end
+end
+
+function [tol, leaf] = superfastparameters ()
+  % The compression's tolerance and leaf size, chosen by measurement.
+  tol = 1e-8;
+  leaf = 128;
+end
+
+function [x, berr, history, route] = refinesuperfast (t, b, steps)
+  % The superfast route, refined as the elimination is; columns it leaves
+  % above 8*eps (T ill-conditioned for the compression) are solved again by
+  % the elimination, and each column keeps the better of the two (not
+  % when refinement is off).  history holds both routes' rows, the
+  % superfast ones first.
+  route = 'superfast';
+  [tol, leaf] = superfastparameters ();
+  try
+    s = hsssolve (1, t.G, t.B, tol, leaf);
+  catch err
+    if (~any (strcmp (err.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})))
+      rethrow (err);
+    end
+    s = [];                            % not built here (no LAPACK): the elimination only
+  end
+  if (isempty (s) || s(1))
+    [x, berr, history] = refine (t, b, steps);
+    route = 'elimination';
+    if (~isempty (s))
+      route = 'superfast, then elimination';   % an exactly zero pivot in the factorisation
+      hsssolve (0);
+    end
+    return;
+  end
+  drop = onCleanup (@() hsssolve (0));
+  t.superfast = true;
+  [x, berr, history] = refine (t, b, steps);
+  clear drop;
+  bad = find (berr > 8 * eps);
+  if (~isempty (bad) && steps > 0)
+    t.superfast = false;
+    [xe, berre, he] = refine (t, b(:, bad), steps);
+    better = berre < berr(bad);
+    x(:, bad(better)) = xe(:, better);
+    berr(bad(better)) = berre(better);
+    more = repmat (berr, rows (he), 1);
+    more(:, bad) = min (he, berr(bad));
+    history = [history; more];
+    route = 'superfast, then elimination';
+  end
 end
 
 function [c, r, b, steps] = checkinputs (c, r, b, steps)
