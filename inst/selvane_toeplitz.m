@@ -2,7 +2,8 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %SELVANE_TOEPLITZ Solve a Toeplitz system T*x = b through selvane.
 %   x = selvane_toeplitz(c, r, b)
 %   x = selvane_toeplitz(c, r, b, steps)
-%   [x, berr, history] = selvane_toeplitz(...)
+%   x = selvane_toeplitz(c, r, b, steps, route)
+%   [x, berr, history, route] = selvane_toeplitz(...)
 %
 %   T = toeplitz(c, r) is n-by-n, real or complex, with first column c and
 %   first row r (c(1) is the diagonal; r(1) is not used).  It is never
@@ -28,6 +29,39 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   pivoting, O(n^2)) is faster still, but breaks down on singular leading
 %   blocks and loses accuracy on indefinite T; selvane_toeplitz does
 %   neither.
+%
+%   Routes.  route, a fifth input, is 'auto' (the default), 'superfast'
+%   or 'elimination' (steps = [] keeps steps' default); the fourth output
+%   says which ran: 'dense' (T\b), 'elimination', 'superfast', or
+%   'superfast, then elimination' (see below).  'auto' takes T\b up to
+%   n = 400, the elimination up to n = 12000 on one thread (SELVANE_NUM_THREADS
+%   = 1) and up to n = 50000 on more, the superfast route beyond: the
+%   crossovers measured here, where the elimination took 0.29 s against
+%   the superfast route's 0.35 at n = 10000 on one thread, 1.2 s against
+%   0.62 at 20000, and on 15 threads 1.0 s against 1.4 at n = 40000.
+%     The superfast route.  The indices split into the arcs of a binary
+%   tree (leaves of at most 128); K(i,j) = 1/(x(i) - y(j)), which depends
+%   on n alone, gets nested interpolative bases at tolerance 1e-8 (each
+%   arc's rows and columns against its neighbours' and against proxy
+%   points round it), and C = sum of diag(G(:,t))*K*diag(conj(B(:,t)))
+%   gets bases of twice K's ranks (about 70 here) from them.  C is factored
+%   by a ULV factorisation in O(n k^2): per node a QL of its row basis, an
+%   LQ of the rows that basis leaves free and a triangular solve, with LU
+%   and partial pivoting at the root, all from LAPACK and BLAS; each solve
+%   is O(n k) after the FFTs.  K's bases are kept for the next call while
+%   n stays the same (about 1.2 KB per unknown; dropped when they exceed
+%   256 MB), the factors for the call only (about 6 KB per unknown).  The
+%   first solve's backward error is about 1e-9; refinement as below brings
+%   it to eps's level in two or three more solves.  Columns still above
+%   8*eps after refinement (T too ill-conditioned for the compression) are
+%   solved again by the elimination and keep the better of the two; history
+%   then has the superfast rows first.  On one thread here the route took
+%   0.62 s at n = 20000 (0.36 s with K's bases kept) and 3.3 s at 10^5.
+%   Its results are the same bits for every SELVANE_NUM_THREADS, given
+%   the LAPACK and BLAS the host has loaded (another library or version
+%   gives other bits, as accurate).  It needs hsssolve, built where LAPACK
+%   is (Octave; not the MATLAB build): without it, 'superfast' runs the
+%   elimination and says so.
 %
 %   Iterative refinement, on by default.  After the first solve the
 %   residual b - T*x is formed by FFTs (T inside a circulant of order 2n),
@@ -72,9 +106,9 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   nearly singular ones (prolate) the error stays well above T\b's; berr
 %   and the warning say so.
 %
-%   Errors.  selvane:nargin (not three or four inputs), selvane:badArgument
+%   Errors.  selvane:nargin (not three to five inputs), selvane:badArgument
 %   (an input that is not a full numeric array; steps not a non-negative
-%   integer or logical scalar), selvane:notFinite (Inf or NaN in c, r or
+%   integer or logical scalar; route not one of the three), selvane:notFinite (Inf or NaN in c, r or
 %   b), selvane:sizeMismatch (c, r not vectors of one length n; b without
 %   n rows), and selvane:singular when the elimination meets an exactly
 %   zero pivot (T is singular) or overflows.
@@ -318,14 +352,22 @@ function n = superfastfrom (threads)
 end
 
 function p = threadcount ()
-  % SELVANE_NUM_THREADS when it is a positive count, else the CPUs.
-  s = getenv ('SELVANE_NUM_THREADS');
-  if (~isempty (s) && all (s >= '0' & s <= '9') && str2double (s) >= 1)
-    p = str2double (s);
-  elseif (exist ('nproc'))
+  % The threads a call may have: SELVANE_NUM_THREADS, else the CPUs.
+  p = threadsasked ();
+  if (p == 0 && exist ('nproc'))
     p = nproc ();
-  else
+  elseif (p == 0)
     p = maxNumCompThreads ();
+  end
+end
+
+function p = threadsasked ()
+  % SELVANE_NUM_THREADS when it is a count of decimal digits above 0, else
+  % 0 (the default count), as the elimination reads it.
+  s = getenv ('SELVANE_NUM_THREADS');
+  p = 0;
+  if (~isempty (s) && all (s >= '0' & s <= '9'))
+    p = str2double (s);
   end
 end
 
@@ -344,7 +386,7 @@ function [x, berr, history, route] = refinesuperfast (t, b, steps)
   route = 'superfast';
   [tol, leaf] = superfastparameters ();
   try
-    s = hsssolve (1, t.G, t.B, tol, leaf);
+    s = hsssolve (1, t.G, t.B, tol, leaf, threadsasked ());
   catch err
     if (~any (strcmp (err.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})))
       rethrow (err);

@@ -77,7 +77,7 @@ function compression ()
     b = crandn (n, 2);
     last = inf;
     for tol = [1e-4 1e-8 1e-12]
-      s = hsssolve (1, G, B, tol, 64);
+      s = hsssolve (1, G, B, tol, 64, 0);
       z = hsssolve (2, b);
       res = max (max (abs (C * z - b)(:)) / (norm (C, inf) * max (abs (z(:)))), eps);
       expect (res <= 100 * tol, 'n = %d, tol %g: relative residual %g', n, tol, res);
@@ -86,7 +86,7 @@ function compression ()
       last = res;
     end
     hsssolve (0);
-    s = hsssolve (1, G, B, 1e-12, 64);
+    s = hsssolve (1, G, B, 1e-12, 64, 0);
     expect (s(6) == 1, 'n = %d: K''s bases not reused for the same n', n);
   end
   hsssolve (-1);
@@ -177,16 +177,18 @@ function routes ()
     'selvane:badArgument', {2, b}                        % no factors held
     'selvane:badArgument', {7}
     'selvane:nargin',      {}
-    'selvane:badArgument', {1, G(:, 1), B, 1e-8, 64}
-    'selvane:badArgument', {1, G, B, 0, 64}
-    'selvane:badArgument', {1, G, B, 1e-8, 4}
-    'selvane:badArgument', {1, G, B, 1e-8, 64.5}
-    'selvane:notFinite',   {1, [G(1:end-1, :); NaN, 1], B, 1e-8, 64}
+    'selvane:nargin',      {1, G, B, 1e-8, 64}
+    'selvane:badArgument', {1, G(:, 1), B, 1e-8, 64, 0}
+    'selvane:badArgument', {1, G, B, 0, 64, 0}
+    'selvane:badArgument', {1, G, B, 1e-8, 4, 0}
+    'selvane:badArgument', {1, G, B, 1e-8, 64.5, 0}
+    'selvane:badArgument', {1, G, B, 1e-8, 64, -1}
+    'selvane:notFinite',   {1, [G(1:end-1, :); NaN, 1], B, 1e-8, 64, 0}
   };
   for i = 1:rows (bad)
     raises (@() hsssolve (bad{i, 2}{:}), bad{i, 1});
   end
-  hsssolve (1, G, B, 1e-8, 64);
+  hsssolve (1, G, B, 1e-8, 64, 0);
   raises (@() hsssolve (2, b(1:10)), 'selvane:badArgument');
   raises (@() hsssolve (2, [b(1:end-1); Inf]), 'selvane:notFinite');
   hsssolve (-1);

@@ -3,9 +3,11 @@
  * route behind selvane_toeplitz (src/hss).  Internal: selvane_toeplitz
  * calls it after checking and scaling its data.
  *
- *   s = hsssolve(1, G, B, tol, leafsize)   factor C, hold the factors
+ *   s = hsssolve(1, G, B, tol, leafsize, threads)
+ *                                          factor C, hold the factors
  *   z = hsssolve(2, b)                     solve C z = b with them
- *   hsssolve(0)                            drop the factors
+ *   hsssolve(0)                            drop the factors (and K's bases
+ *                                          beyond 256 MB)
  *   hsssolve(-1)                           drop the factors and K's bases
  *
  * C(i,j) = (G(i,1) conj(B(j,1)) + G(i,2) conj(B(j,2))) / (x(i) - y(j))
@@ -18,11 +20,13 @@
  *
  * What the module holds between calls, in memory of its own (freed by
  * hsssolve(-1) and when the host unloads the module): K's bases for the
- * last n, tolerance and leaf size, and the factors of the last
- * factorisation.
+ * last n, tolerance and leaf size (about 1.2 KB per unknown at 1e-8), and
+ * the factors of the last factorisation until hsssolve(0).
  *
- * Threads.  SELVANE_NUM_THREADS as for the elimination; by default one
- * thread per 2048 unknowns, at most the idle CPUs.  The same bits for
+ * Threads.  threads >= 1 (SELVANE_NUM_THREADS, which selvane_toeplitz
+ * reads) asks for that many, at most the usable CPUs; 0 for the default,
+ * one thread per 2048 unknowns, at most the idle CPUs.  The solves run on
+ * the factorisation's count.  The same bits for
  * every count.  An OpenBLAS loaded into the process is held to one thread
  * of its own during the call (the blocks are small, and the team already
  * runs one node per CPU); its setting is put back before returning.
@@ -37,7 +41,6 @@
 #include "hss/hss.h"
 #include "routines/host.h"
 #include "sharing/cpus.h"
-#include "sharing/environment.h"
 
 #include <dlfcn.h>
 
@@ -49,6 +52,8 @@
 namespace {
 
 std::unique_ptr<kbasis> heldbasis;
+/* K's bases are kept past hsssolve(0) only up to this size (n about 2e5). */
+const size_t keptmost = size_t(256) << 20;
 std::unique_ptr<ulvfactor> heldfactor;
 
 int32_t rowsof(const mxArray *a)
@@ -92,13 +97,14 @@ struct blasthreads {
     }
 };
 
-int threadsfor(int n)
+int threadsfor(int n, double asked)
 {
-    const int forced = threadsfromenvironment();
-    if (forced > 0) return forced;
+    if (asked >= 1) return int(std::min(asked, double(usablecpus())));
     const int want = std::max(1, n / 2048);
     return std::min(want, idlecpus());
 }
+
+int heldthreads = 1;
 
 void lapackfault(int info)
 {
@@ -117,25 +123,31 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     if (op == 0 || op == -1) {
         if (nrhs != 1) refuse("selvane:nargin", "hsssolve: dropping takes no more inputs");
         heldfactor.reset();
-        if (op == -1) heldbasis.reset();
+        if (op == -1 || (heldbasis && heldbasis->bytes() > keptmost)) heldbasis.reset();
         return;
     }
     if (op == 1) {
-        if (nrhs != 5) refuse("selvane:nargin", "hsssolve: factoring needs G, B, tol, leafsize");
-        for (int i = 1; i < 5; ++i) checkarray(prhs[i], i == 1 ? "G" : i == 2 ? "B" : i == 3 ? "tol" : "leafsize", text);
+        if (nrhs != 6) refuse("selvane:nargin", "hsssolve: factoring needs G, B, tol, leafsize, threads");
+        for (int i = 1; i < 6; ++i)
+            checkarray(prhs[i], i == 1 ? "G" : i == 2 ? "B" : i == 3 ? "tol" : i == 4 ? "leafsize" : "threads", text);
         const mxArray *G = prhs[1], *B = prhs[2];
         const int n = rowsof(G);
         if (colsof(G) != 2 || colsof(B) != 2 || rowsof(B) != n || mxGetNumberOfElements(G) != size_t(2) * n)
             refuse("selvane:badArgument", "hsssolve: G and B must be n-by-2");
-        if (mxGetNumberOfElements(prhs[3]) != 1 || mxGetNumberOfElements(prhs[4]) != 1)
-            refuse("selvane:badArgument", "hsssolve: tol and leafsize must be scalars");
+        if (mxGetNumberOfElements(prhs[3]) != 1 || mxGetNumberOfElements(prhs[4]) != 1 ||
+            mxGetNumberOfElements(prhs[5]) != 1)
+            refuse("selvane:badArgument", "hsssolve: tol, leafsize and threads must be scalars");
+        const double asked = mxGetScalar(prhs[5]);
+        if (!(asked >= 0) || asked != std::floor(asked))
+            refuse("selvane:badArgument", "hsssolve: threads must be a non-negative integer");
         const double tol = mxGetScalar(prhs[3]), leaf = mxGetScalar(prhs[4]);
         if (!(tol > 0 && tol < 1)) refuse("selvane:badArgument", "hsssolve: tol must lie in (0, 1)");
         if (!(leaf >= 8 && leaf <= 65536) || leaf != std::floor(leaf))
             refuse("selvane:badArgument", "hsssolve: leafsize must be an integer from 8 to 65536");
         if (!finite(G) || !finite(B)) refuse("selvane:notFinite", "hsssolve: G and B must be finite");
         heldfactor.reset();
-        const int threads = threadsfor(n);
+        const int threads = threadsfor(n, asked);
+        heldthreads = threads;
         bool reused = true, nomemory = false;
         int info = 0;
         {   // nothing in this scope raises: the BLAS setting is put back and the memory freed first
@@ -192,7 +204,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
             try {
                 z.resize(size_t(n) * k);
                 for (size_t i = 0; i < z.size(); ++i) z[i] = cplx(br[i], bi ? bi[i] : 0.0);
-                info = solve(*heldfactor, z.data(), k, threadsfor(n));
+                info = solve(*heldfactor, z.data(), k, heldthreads);
             } catch (const std::bad_alloc &) {
                 nomemory = true;
             }

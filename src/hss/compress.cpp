@@ -4,12 +4,12 @@
  * At each level, leaves first, every node's candidate rows are compressed
  * against the columns out of its range, represented by the candidate
  * columns of the same level's nodes near its arc and by P proxy points on
- * the circle of radius 1.5 r0 round the arc's centre (r0 the largest
+ * a circle round the arc's centre (radius proxyratio r0, r0 the largest
  * distance from the centre to the arc); a node is near when some point of
- * its arc lies within 2.25 r0 of the centre.  For a row on the arc and a
- * column beyond 2.25 r0, the trapezoidal rule on the proxy circle
- * represents 1/(x - y) to about 2 (2/3)^P, so P follows from the
- * tolerance.  Columns likewise, with the roles of x and y exchanged.
+ * its arc lies within nearratio r0 of the centre.  For a row on the arc
+ * and a column beyond, the trapezoidal rule on the proxy circle
+ * represents 1/(x - y) to about the rate below to the power P, so P
+ * follows from the tolerance.  Columns likewise, with the roles of x and y exchanged.
  *
  * The decomposition is a column-pivoted QR (zgeqp3) of the matrix whose
  * columns are the candidates; its rank is the count of diagonal entries
@@ -93,10 +93,25 @@ double distance(const hsstree &t, int w, double c)
     return 2 * std::sin(0.5 * d);
 }
 
+/*
+ * The geometry: proxies on the circle of radius proxyratio*r0, nodes near
+ * within nearratio*r0.  The trapezoidal rule's error is about
+ * (1/proxyratio)^P + (proxyratio/nearratio)^P.
+ */
+const double proxyratio = 1.5, nearratio = 2.25;
+
 int proxycount(double tol)
 {
-    const int p = int(std::ceil(std::log(tol / 4) / std::log(2.0 / 3.0)));
-    return std::max(16, std::min(p, 128));
+    const double rate = std::max(1 / proxyratio, proxyratio / nearratio);
+    const int p = int(std::ceil(std::log(tol / 4) / std::log(rate)));
+    return std::max(16, std::min(p, 160));
+}
+
+/* 1/z as conj(z)/|z|^2: the differences of nodes are far from overflow and underflow. */
+inline cplx reciprocal(cplx z)
+{
+    const double a = z.real(), b = z.imag(), d = a * a + b * b;
+    return cplx(a / d, -b / d);
 }
 
 /* What one node's decompositions need, set out by the calling thread. */
@@ -108,7 +123,7 @@ struct nodeplan {
 };
 
 struct workspace {
-    std::vector<cplx> a, tau, work;
+    std::vector<cplx> a, tau, work, proxy;
     std::vector<double> rwork;
     std::vector<int> jpvt;
 };
@@ -196,7 +211,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
             size_t rows = 0, cols = 0;
             for (int w = first; w < first + nodes; ++w) {
                 if (w == v) continue;
-                if (distance(t, w, a.centre) < 2.25 * r0) {
+                if (distance(t, w, a.centre) < nearratio * r0) {
                     p.near.push_back(w);
                     rows += candr[w].size();
                     cols += candc[w].size();
@@ -205,8 +220,8 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
                 }
             }
             p.centre = std::polar(1.0, a.centre);
-            p.radius = 1.5 * r0;
             if (p.proxies) rows += P, cols += P;
+            p.radius = proxyratio * r0;
             most = std::max({most, rows, cols});
             widest = std::max({widest, candr[v].size(), candc[v].size()});
             const size_t sr = candr[v].size(), sc = candc[v].size();
@@ -221,6 +236,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
             w.work.resize(64 * (widest + 1));
             w.rwork.resize(2 * widest);
             w.jpvt.resize(widest);
+            w.proxy.resize(P);
         }
 
         auto work = [&](int i, int member) {
@@ -229,6 +245,8 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
             workspace &w = space[member];
             const std::vector<int> &cr = candr[v], &cc = candc[v];
             const int sr = int(cr.size()), sc = int(cc.size());
+            if (p.proxies)
+                for (int k = 0; k < P; ++k) w.proxy[k] = p.centre + std::polar(p.radius, 2 * pi * k / P);
             // rows: the transpose, one column per candidate row
             int q = 0;
             for (int u : p.near) q += int(candc[u].size());
@@ -238,9 +256,9 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
                 const cplx xi = kb.x[cr[c]];
                 int r = 0;
                 for (int u : p.near)
-                    for (int j : candc[u]) col[r++] = 1.0 / (xi - kb.y[j]);
+                    for (int j : candc[u]) col[r++] = reciprocal(xi - kb.y[j]);
                 if (p.proxies)
-                    for (int k = 0; k < P; ++k) col[r++] = 1.0 / (xi - (p.centre + std::polar(p.radius, 2 * pi * k / P)));
+                    for (int k = 0; k < P; ++k) col[r++] = reciprocal(xi - w.proxy[k]);
             }
             std::vector<int> &rs = kb.rowskel[v];
             cplx *W = kb.rowinterp[v].data();   // k x sr first, then turned into sr x k below
@@ -264,10 +282,9 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
                 const cplx yj = kb.y[cc[c]];
                 int r = 0;
                 for (int u : p.near)
-                    for (int j : candr[u]) col[r++] = 1.0 / (kb.x[j] - yj);
+                    for (int j : candr[u]) col[r++] = reciprocal(kb.x[j] - yj);
                 if (p.proxies)
-                    for (int k2 = 0; k2 < P; ++k2)
-                        col[r++] = 1.0 / ((p.centre + std::polar(p.radius, 2 * pi * k2 / P)) - yj);
+                    for (int k2 = 0; k2 < P; ++k2) col[r++] = reciprocal(w.proxy[k2] - yj);
             }
             std::vector<int> &cs = kb.colskel[v];
             k = columnid(w.a.data(), q, sc, tol, w, cs.data(), kb.colinterp[v].data());

@@ -51,6 +51,13 @@ void copyblock(int m, int n, const cplx *a, int lda, cplx *c, int ldc)
 
 int ld(int m) { return std::max(1, m); }
 
+/* 1/z as conj(z)/|z|^2: the differences of nodes are far from overflow and underflow. */
+inline cplx reciprocal(cplx z)
+{
+    const double a = z.real(), b = z.imag(), d = a * a + b * b;
+    return cplx(a / d, -b / d);
+}
+
 }  // namespace
 
 cplx centry(const kbasis &kb, const double *gr, const double *gi, const double *br, const double *bi, int i, int j)
@@ -143,8 +150,8 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 for (int j = 0; j < m; ++j)
                     for (int r = 0; r < m; ++r)
                         D[r + size_t(j) * m] =
-                            (gen.g(lo + r, 0) * gen.bc(lo + j, 0) + gen.g(lo + r, 1) * gen.bc(lo + j, 1)) /
-                            (kb.x[lo + r] - kb.y[lo + j]);
+                            (gen.g(lo + r, 0) * gen.bc(lo + j, 0) + gen.g(lo + r, 1) * gen.bc(lo + j, 1)) *
+                            reciprocal(kb.x[lo + r] - kb.y[lo + j]);
                 if (level > 0) {
                     const cplx *Pr = kb.rowinterp[v].data(), *Wc = kb.colinterp[v].data();
                     for (int tt = 0; tt < 2; ++tt)
@@ -163,10 +170,10 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 const int kr1 = rankr(kb, c1), kc1 = rankc(kb, c1), kr2 = rankr(kb, c2), kc2 = rankc(kb, c2);
                 for (int j = 0; j < kc2; ++j)
                     for (int r = 0; r < kr1; ++r)
-                        nd.s12[r + size_t(j) * kr1] = 1.0 / (kb.x[kb.rowskel[c1][r]] - kb.y[kb.colskel[c2][j]]);
+                        nd.s12[r + size_t(j) * kr1] = reciprocal(kb.x[kb.rowskel[c1][r]] - kb.y[kb.colskel[c2][j]]);
                 for (int j = 0; j < kc1; ++j)
                     for (int r = 0; r < kr2; ++r)
-                        nd.s21[r + size_t(j) * kr2] = 1.0 / (kb.x[kb.rowskel[c2][r]] - kb.y[kb.colskel[c1][j]]);
+                        nd.s21[r + size_t(j) * kr2] = reciprocal(kb.x[kb.rowskel[c2][r]] - kb.y[kb.colskel[c1][j]]);
                 copyblock(s1, s1, a.dt.data(), s1, D, m);
                 copyblock(s2, s2, b.dt.data(), s2, D + s1 + size_t(s1) * m, m);
                 // Ut1 diag(S12, S12) Vt2 and Ut2 diag(S21, S21) Vt1
