@@ -48,9 +48,11 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   by a ULV factorisation in O(n k^2): per node a QL of its row basis, an
 %   LQ of the rows that basis leaves free and a triangular solve, with LU
 %   and partial pivoting at the root, all from LAPACK and BLAS; each solve
-%   is O(n k) after the FFTs.  K's bases are kept for the next call while
-%   n stays the same (about 1.2 KB per unknown; dropped when they exceed
-%   256 MB), the factors for the call only (about 6 KB per unknown).  The
+%   is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j) times a constant (the
+%   indices taken modulo n), so nodes of one size share their bases: K's
+%   take some milliseconds and megabytes (5 MB at n = 10^5) and are kept
+%   for the next call with the same n; the factors, about 6 KB per
+%   unknown, for the call only.  The
 %   first solve's backward error is about 1e-9; refinement as below brings
 %   it to eps's level in two or three more solves.  Columns still above
 %   8*eps after refinement (T too ill-conditioned for the compression) are

@@ -66,7 +66,9 @@ end
 function compression ()
   % hsssolve itself, on the Cauchy-like form of a random T: the relative
   % residual of C*z = b is about the compression's tolerance, and falls
-  % with it; small orders (one leaf, a few levels) and an odd order.
+  % with it; small orders (one leaf, a few levels), an odd order, and
+  % leaves of 16 for levels of 16 nodes and more (which share one
+  % compression per size of node) above the leaves.
   here = fileparts (which ('selvane_toeplitz'));
   old = cd (fullfile (here, 'private'));
   back = onCleanup (@() cd (old));
@@ -75,18 +77,20 @@ function compression ()
     [x, y, G, B] = cauchy_form (c, r);
     C = (G * B') ./ (x - y.');
     b = crandn (n, 2);
+    for leaf = [64 16]
     last = inf;
     for tol = [1e-4 1e-8 1e-12]
-      s = hsssolve (1, G, B, tol, 64, 0);
+      s = hsssolve (1, G, B, tol, leaf, 0);
       z = hsssolve (2, b);
       res = max (max (abs (C * z - b)(:)) / (norm (C, inf) * max (abs (z(:)))), eps);
       expect (res <= 100 * tol, 'n = %d, tol %g: relative residual %g', n, tol, res);
       expect (res <= max (last, 10 * eps), 'n = %d, tol %g: residual %g above the looser tolerance''s %g', n, tol, res, last);
-      expect (s(1) == 0 && (n > 64 || s(2) == 0), 'n = %d: stats %s', n, mat2str (s));
+      expect (s(1) == 0 && (n > leaf || s(2) == 0), 'n = %d: stats %s', n, mat2str (s));
       last = res;
     end
+    end
     hsssolve (0);
-    s = hsssolve (1, G, B, 1e-12, 64, 0);
+    s = hsssolve (1, G, B, 1e-12, 16, 0);
     expect (s(6) == 1, 'n = %d: K''s bases not reused for the same n', n);
   end
   hsssolve (-1);

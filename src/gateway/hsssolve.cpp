@@ -20,7 +20,7 @@
  *
  * What the module holds between calls, in memory of its own (freed by
  * hsssolve(-1) and when the host unloads the module): K's bases for the
- * last n, tolerance and leaf size (about 1.2 KB per unknown at 1e-8), and
+ * last n, tolerance and leaf size (5 MB at n = 1e5, tolerance 1e-8), and
  * the factors of the last factorisation until hsssolve(0).
  *
  * Threads.  threads >= 1 (SELVANE_NUM_THREADS, which selvane_toeplitz
@@ -52,7 +52,7 @@
 namespace {
 
 std::unique_ptr<kbasis> heldbasis;
-/* K's bases are kept past hsssolve(0) only up to this size (n about 2e5). */
+/* K's bases are kept past hsssolve(0) only up to this size (they take some megabytes at n = 1e6). */
 const size_t keptmost = size_t(256) << 20;
 std::unique_ptr<ulvfactor> heldfactor;
 

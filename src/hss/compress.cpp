@@ -47,10 +47,9 @@ hsstree maketree(int n, int leafsize)
 
 size_t kbasis::bytes() const
 {
-    size_t b = (x.size() + y.size()) * sizeof(cplx);
-    for (size_t v = 0; v < rowskel.size(); ++v)
-        b += (rowskel[v].size() + colskel[v].size()) * sizeof(int) +
-             (rowinterp[v].size() + colinterp[v].size()) * sizeof(cplx);
+    size_t b = (x.size() + y.size()) * sizeof(cplx) + (rowslot.size() + colslot.size()) * sizeof(int);
+    for (const std::vector<cplx> &m : interp) b += m.size() * sizeof(cplx);
+    for (size_t v = 0; v < rowskel.size(); ++v) b += (rowskel[v].size() + colskel[v].size()) * sizeof(int);
     return b;
 }
 
@@ -70,10 +69,10 @@ struct arc {
     double centre, half;
 };
 
-arc arcof(const hsstree &t, int v)
+arc arcof(int n, long lo, long hi)
 {
     // x(lo) at angle -2 pi lo/n, y(hi-1) at -pi (2 hi - 1)/n
-    const double a = -2.0 * pi * t.lo[v] / t.n, b = -pi * (2.0 * t.hi[v] - 1.0) / t.n;
+    const double a = -2.0 * pi * lo / n, b = -pi * (2.0 * hi - 1.0) / n;
     return {0.5 * (a + b), 0.5 * (a - b)};
 }
 
@@ -85,10 +84,10 @@ double wrapped(double d)
     return std::fabs(d);
 }
 
-/* The distance from the point of the circle at angle c to the nearest point of node w's arc. */
-double distance(const hsstree &t, int w, double c)
+/* The distance from the point of the circle at angle c to the nearest point of the arc of lo..hi-1. */
+double distance(int n, long lo, long hi, double c)
 {
-    const arc a = arcof(t, w);
+    const arc a = arcof(n, lo, hi);
     const double d = std::min(wrapped(a.centre + a.half - c), wrapped(a.centre - a.half - c));
     return 2 * std::sin(0.5 * d);
 }
@@ -114,12 +113,21 @@ inline cplx reciprocal(cplx z)
     return cplx(a / d, -b / d);
 }
 
-/* What one node's decompositions need, set out by the calling thread. */
-struct nodeplan {
-    std::vector<int> near;    // nodes of the level near the arc
+/*
+ * What one set of decompositions needs, set out by the calling thread: the
+ * candidate rows and columns, the rows and columns standing for the
+ * nearby nodes' (their candidates), and the proxy circle.  The results:
+ * the skeletons (positions among the candidates) and the interpolations,
+ * in buffers sized for full rank.
+ */
+struct subject {
+    std::vector<int> cr, cc, nearrows, nearcols;
     bool proxies = false;
     cplx centre;
     double radius = 0;
+    std::vector<int> sr, sc;      // skeleton positions, first kr, kc of them
+    std::vector<cplx> P, W;       // cr.size() x kr, kc x cc.size()
+    int kr = 0, kc = 0;
 };
 
 struct workspace {
@@ -159,6 +167,17 @@ int columnid(cplx *a, int m, int s, double tol, workspace &w, int *skel, cplx *W
 
 }  // namespace
 
+/*
+ * The deep levels (16 nodes or more) use K's symmetry: K(i+a, j+a) =
+ * exp(2 pi i a/n) K(i,j), indices modulo n, so a node's decompositions
+ * depend on its size alone (its children's sizes follow from it), and each
+ * level has at most two sizes.  One representative per size, at 0..L-1,
+ * is compressed against its candidates turned by multiples of L (standing
+ * for nodes of its size beside it) and the proxies; every node of that
+ * size shares its interpolations, with its skeletons moved to its place.
+ * The few nodes of the top levels are compressed one by one against the
+ * actual nodes near them.
+ */
 int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
 {
     kb = kbasis();
@@ -176,59 +195,104 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
     const int count = t.count();
     kb.rowskel.assign(count, {});
     kb.colskel.assign(count, {});
-    kb.rowinterp.assign(count, {});
-    kb.colinterp.assign(count, {});
+    kb.rowslot.assign(count, -1);
+    kb.colslot.assign(count, -1);
     const int P = proxycount(tol);
-    std::vector<std::vector<int>> candr(count), candc(count);
-    std::vector<int> rankr(count), rankc(count);
     const int members = std::max(1, threads);
     std::vector<workspace> space(members);
     std::atomic<int> failure{0};
+    // relative skeletons by size, for the level below (symmetric levels)
+    std::vector<std::pair<int, std::pair<std::vector<int>, std::vector<int>>>> below;
+    auto relative = [&](int size) -> const std::pair<std::vector<int>, std::vector<int>> & {
+        for (auto &e : below)
+            if (e.first == size) return e.second;
+        return below.front().second;   // not reached: every child size is there
+    };
+    auto wrap = [n](long i) { return int(((i % n) + n) % n); };
 
     for (int level = t.depth; level >= 1; --level) {
         const int first = hsstree::first(level), nodes = 1 << level;
-        // candidates: a leaf's own indices, else the children's skeletons
-        for (int v = first; v < first + nodes; ++v) {
-            candr[v].clear();
-            candc[v].clear();
-            if (t.leaf(v)) {
-                for (int i = t.lo[v]; i < t.hi[v]; ++i) candr[v].push_back(i), candc[v].push_back(i);
-            } else {
-                for (int c : {2 * v + 1, 2 * v + 2}) {
-                    candr[v].insert(candr[v].end(), kb.rowskel[c].begin(), kb.rowskel[c].end());
-                    candc[v].insert(candc[v].end(), kb.colskel[c].begin(), kb.colskel[c].end());
+        const bool symmetric = nodes >= 16;
+        std::vector<subject> subjects;
+        std::vector<int> sizes;   // symmetric: the size of each subject
+        if (symmetric) {
+            for (int v = first; v < first + nodes; ++v) {
+                const int L = t.hi[v] - t.lo[v];
+                if (std::find(sizes.begin(), sizes.end(), L) == sizes.end()) sizes.push_back(L);
+            }
+            for (int L : sizes) {
+                subject sj;
+                if (level == t.depth) {
+                    for (int i = 0; i < L; ++i) sj.cr.push_back(i), sj.cc.push_back(i);
+                } else {
+                    const int L1 = L / 2, L2 = L - L1;
+                    const auto &a = relative(L1), &b = relative(L2);
+                    sj.cr = a.first;
+                    sj.cc = a.second;
+                    for (int i : b.first) sj.cr.push_back(i + L1);
+                    for (int i : b.second) sj.cc.push_back(i + L1);
                 }
+                const arc a = arcof(n, 0, L);
+                const double r0 = 2 * std::sin(0.5 * std::min(a.half, pi));
+                for (int side : {1, -1}) {
+                    bool far = false;
+                    for (int j = 1; j <= 8 && !far; ++j) {
+                        const long lo = long(side) * j * L;
+                        if (distance(n, lo, lo + L, a.centre) < nearratio * r0) {
+                            for (int i : sj.cr) sj.nearrows.push_back(wrap(lo + i));
+                            for (int i : sj.cc) sj.nearcols.push_back(wrap(lo + i));
+                        } else {
+                            far = true;
+                        }
+                    }
+                    if (!far) return -1;   // not reached: levels of 16 nodes or more have nodes far away
+                }
+                sj.proxies = true;
+                sj.centre = std::polar(1.0, a.centre);
+                sj.radius = proxyratio * r0;
+                subjects.push_back(std::move(sj));
+            }
+        } else {
+            for (int v = first; v < first + nodes; ++v) {
+                subject sj;
+                if (t.leaf(v)) {
+                    for (int i = t.lo[v]; i < t.hi[v]; ++i) sj.cr.push_back(i), sj.cc.push_back(i);
+                } else {
+                    for (int c : {2 * v + 1, 2 * v + 2}) {
+                        sj.cr.insert(sj.cr.end(), kb.rowskel[c].begin(), kb.rowskel[c].end());
+                        sj.cc.insert(sj.cc.end(), kb.colskel[c].begin(), kb.colskel[c].end());
+                    }
+                }
+                subjects.push_back(std::move(sj));
+            }
+            for (int i = 0; i < nodes; ++i) {
+                const int v = first + i;
+                const arc a = arcof(n, t.lo[v], t.hi[v]);
+                const double r0 = 2 * std::sin(0.5 * std::min(a.half, pi));
+                subject &sj = subjects[i];
+                for (int w = first; w < first + nodes; ++w) {
+                    if (w == v) continue;
+                    if (distance(n, t.lo[w], t.hi[w], a.centre) < nearratio * r0) {
+                        const subject &o = subjects[w - first];
+                        sj.nearrows.insert(sj.nearrows.end(), o.cr.begin(), o.cr.end());
+                        sj.nearcols.insert(sj.nearcols.end(), o.cc.begin(), o.cc.end());
+                    } else {
+                        sj.proxies = true;
+                    }
+                }
+                sj.centre = std::polar(1.0, a.centre);
+                sj.radius = proxyratio * r0;
             }
         }
-        // near nodes and proxies
-        std::vector<nodeplan> plan(nodes);
         size_t most = 1, widest = 1;
-        for (int i = 0; i < nodes; ++i) {
-            const int v = first + i;
-            const arc a = arcof(t, v);
-            const double r0 = 2 * std::sin(0.5 * std::min(a.half, pi));
-            nodeplan &p = plan[i];
-            size_t rows = 0, cols = 0;
-            for (int w = first; w < first + nodes; ++w) {
-                if (w == v) continue;
-                if (distance(t, w, a.centre) < nearratio * r0) {
-                    p.near.push_back(w);
-                    rows += candr[w].size();
-                    cols += candc[w].size();
-                } else {
-                    p.proxies = true;
-                }
-            }
-            p.centre = std::polar(1.0, a.centre);
-            if (p.proxies) rows += P, cols += P;
-            p.radius = proxyratio * r0;
-            most = std::max({most, rows, cols});
-            widest = std::max({widest, candr[v].size(), candc[v].size()});
-            const size_t sr = candr[v].size(), sc = candc[v].size();
-            kb.rowskel[v].assign(sr, 0);
-            kb.colskel[v].assign(sc, 0);
-            kb.rowinterp[v].assign(sr * sr, 0.0);
-            kb.colinterp[v].assign(sc * sc, 0.0);
+        for (subject &sj : subjects) {
+            const size_t pr = sj.proxies ? P : 0;
+            most = std::max({most, sj.nearrows.size() + pr, sj.nearcols.size() + pr});
+            widest = std::max({widest, sj.cr.size(), sj.cc.size()});
+            sj.sr.assign(sj.cr.size(), 0);
+            sj.sc.assign(sj.cc.size(), 0);
+            sj.P.assign(sj.cr.size() * sj.cr.size(), 0.0);
+            sj.W.assign(sj.cc.size() * sj.cc.size(), 0.0);
         }
         for (workspace &w : space) {
             w.a.resize(most * widest);
@@ -240,71 +304,83 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
         }
 
         auto work = [&](int i, int member) {
-            const int v = first + i;
-            const nodeplan &p = plan[i];
+            subject &sj = subjects[i];
             workspace &w = space[member];
-            const std::vector<int> &cr = candr[v], &cc = candc[v];
-            const int sr = int(cr.size()), sc = int(cc.size());
-            if (p.proxies)
-                for (int k = 0; k < P; ++k) w.proxy[k] = p.centre + std::polar(p.radius, 2 * pi * k / P);
+            const int sr = int(sj.cr.size()), sc = int(sj.cc.size());
+            if (sj.proxies)
+                for (int k = 0; k < P; ++k) w.proxy[k] = sj.centre + std::polar(sj.radius, 2 * pi * k / P);
             // rows: the transpose, one column per candidate row
-            int q = 0;
-            for (int u : p.near) q += int(candc[u].size());
-            if (p.proxies) q += P;
+            int q = int(sj.nearcols.size()) + (sj.proxies ? P : 0);
             for (int c = 0; c < sr; ++c) {
                 cplx *col = w.a.data() + size_t(c) * std::max(1, q);
-                const cplx xi = kb.x[cr[c]];
+                const cplx xi = kb.x[sj.cr[c]];
                 int r = 0;
-                for (int u : p.near)
-                    for (int j : candc[u]) col[r++] = reciprocal(xi - kb.y[j]);
-                if (p.proxies)
+                for (int j : sj.nearcols) col[r++] = reciprocal(xi - kb.y[j]);
+                if (sj.proxies)
                     for (int k = 0; k < P; ++k) col[r++] = reciprocal(xi - w.proxy[k]);
             }
-            std::vector<int> &rs = kb.rowskel[v];
-            cplx *W = kb.rowinterp[v].data();   // k x sr first, then turned into sr x k below
-            int k = columnid(w.a.data(), q, sr, tol, w, rs.data(), W);
+            cplx *W = sj.P.data();   // k x sr first, then turned into sr x k below
+            int k = columnid(w.a.data(), q, sr, tol, w, sj.sr.data(), W);
             if (k < 0) {
                 failure = k;
                 return;
             }
-            // sr x k interpolation P = W^T, written through the workspace
             for (int c = 0; c < sr; ++c)
                 for (int j = 0; j < k; ++j) w.a[c + size_t(j) * sr] = W[j + size_t(c) * k];
             std::copy(w.a.begin(), w.a.begin() + size_t(sr) * k, W);
-            for (int j = 0; j < k; ++j) rs[j] = cr[rs[j]];
-            rankr[v] = k;
+            sj.kr = k;
             // columns
-            q = 0;
-            for (int u : p.near) q += int(candr[u].size());
-            if (p.proxies) q += P;
+            q = int(sj.nearrows.size()) + (sj.proxies ? P : 0);
             for (int c = 0; c < sc; ++c) {
                 cplx *col = w.a.data() + size_t(c) * std::max(1, q);
-                const cplx yj = kb.y[cc[c]];
+                const cplx yj = kb.y[sj.cc[c]];
                 int r = 0;
-                for (int u : p.near)
-                    for (int j : candr[u]) col[r++] = reciprocal(kb.x[j] - yj);
-                if (p.proxies)
+                for (int j : sj.nearrows) col[r++] = reciprocal(kb.x[j] - yj);
+                if (sj.proxies)
                     for (int k2 = 0; k2 < P; ++k2) col[r++] = reciprocal(w.proxy[k2] - yj);
             }
-            std::vector<int> &cs = kb.colskel[v];
-            k = columnid(w.a.data(), q, sc, tol, w, cs.data(), kb.colinterp[v].data());
+            k = columnid(w.a.data(), q, sc, tol, w, sj.sc.data(), sj.W.data());
             if (k < 0) {
                 failure = k;
                 return;
             }
-            for (int j = 0; j < k; ++j) cs[j] = cc[cs[j]];
-            rankc[v] = k;
+            sj.kc = k;
         };
-        forlevel(nodes, members, work);
+        forlevel(int(subjects.size()), members, work);
         if (failure.load()) return -failure.load();
-        for (int v = first; v < first + nodes; ++v) {
-            kb.rowskel[v].resize(rankr[v]);
-            kb.colskel[v].resize(rankc[v]);
-            kb.rowinterp[v].resize(candr[v].size() * rankr[v]);
-            kb.colinterp[v].resize(candc[v].size() * rankc[v]);
-            kb.rowinterp[v].shrink_to_fit();
-            kb.colinterp[v].shrink_to_fit();
+
+        // the results into the nodes
+        std::vector<int> slot(subjects.size());
+        for (size_t i = 0; i < subjects.size(); ++i) {
+            subject &sj = subjects[i];
+            sj.P.resize(sj.cr.size() * sj.kr);
+            sj.W.resize(sj.cc.size() * sj.kc);
+            slot[i] = int(kb.interp.size());
+            kb.interp.push_back(std::move(sj.P));
+            kb.interp.push_back(std::move(sj.W));
         }
+        decltype(below) now;
+        for (int v = first; v < first + nodes; ++v) {
+            const int i = symmetric ? int(std::find(sizes.begin(), sizes.end(), t.hi[v] - t.lo[v]) - sizes.begin())
+                                    : v - first;
+            const subject &sj = subjects[i];
+            const int shift = symmetric ? t.lo[v] : 0;
+            kb.rowskel[v].resize(sj.kr);
+            kb.colskel[v].resize(sj.kc);
+            for (int j = 0; j < sj.kr; ++j) kb.rowskel[v][j] = sj.cr[sj.sr[j]] + shift;
+            for (int j = 0; j < sj.kc; ++j) kb.colskel[v][j] = sj.cc[sj.sc[j]] + shift;
+            kb.rowslot[v] = slot[i];
+            kb.colslot[v] = slot[i] + 1;
+        }
+        if (symmetric)
+            for (size_t i = 0; i < subjects.size(); ++i) {
+                const subject &sj = subjects[i];
+                std::vector<int> r(sj.kr), c(sj.kc);
+                for (int j = 0; j < sj.kr; ++j) r[j] = sj.cr[sj.sr[j]];
+                for (int j = 0; j < sj.kc; ++j) c[j] = sj.cc[sj.sc[j]];
+                now.push_back({sizes[i], {std::move(r), std::move(c)}});
+            }
+        below = std::move(now);
     }
     return 0;
 }

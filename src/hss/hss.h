@@ -26,7 +26,8 @@
  * of the same level whose arcs come near, and by proxy points on a circle
  * round the arc for the rest (by Cauchy's integral, every column far away
  * lies in the span of the proxies' columns).  All of it depends on n, the
- * tolerance and the leaf size only.
+ * tolerance and the leaf size only, and on the deep levels on a node's
+ * size alone (see compress.cpp), where nodes of one size share it.
  *
  * C's representation follows: the row basis of a node is [diag(G(:,0)) U,
  * diag(G(:,1)) U] for K's basis U, the column basis likewise with B, and
@@ -77,8 +78,13 @@ struct kbasis {
     hsstree tree;
     std::vector<cplx> x, y;                        // the nodes
     std::vector<std::vector<int>> rowskel, colskel; // global indices
-    std::vector<std::vector<cplx>> rowinterp;      // candidates x rank, column-major
-    std::vector<std::vector<cplx>> colinterp;      // rank x candidates
+    // interpolations, shared by the nodes of one size on the deep levels:
+    // a node's row interpolation (candidates x rank, column-major) is
+    // interp[rowslot[v]], its column one (rank x candidates) interp[colslot[v]]
+    std::vector<std::vector<cplx>> interp;
+    std::vector<int> rowslot, colslot;
+    const cplx *rowP(int v) const { return interp[rowslot[v]].data(); }
+    const cplx *colW(int v) const { return interp[colslot[v]].data(); }
     size_t bytes() const;
     int maxrank() const;
 };

@@ -153,7 +153,7 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                             (gen.g(lo + r, 0) * gen.bc(lo + j, 0) + gen.g(lo + r, 1) * gen.bc(lo + j, 1)) *
                             reciprocal(kb.x[lo + r] - kb.y[lo + j]);
                 if (level > 0) {
-                    const cplx *Pr = kb.rowinterp[v].data(), *Wc = kb.colinterp[v].data();
+                    const cplx *Pr = kb.rowP(v), *Wc = kb.colW(v);
                     for (int tt = 0; tt < 2; ++tt)
                         for (int j = 0; j < kr; ++j)
                             for (int r = 0; r < m; ++r)
@@ -188,7 +188,7 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 lapack::gemm('N', 'N', s2, s1, 2 * kc1, 1.0, w.tmp.data(), ld(s2), a.vt.data(), ld(a.rv), 0.0,
                              D + s1, m);
                 if (level > 0) {
-                    const cplx *Pr = kb.rowinterp[v].data(), *Wc = kb.colinterp[v].data();
+                    const cplx *Pr = kb.rowP(v), *Wc = kb.colW(v);
                     const int lp = kr1 + kr2;
                     for (int tt = 0; tt < 2; ++tt) {
                         lapack::gemm('N', 'N', s1, kr, kr1, 1.0, a.ut.data() + size_t(tt) * kr1 * s1, ld(s1), Pr,
@@ -308,7 +308,7 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
                              x + s1, m);
                 if (level > 0) {
                     const int kc = rankc(kb, v);
-                    const cplx *Wc = kb.colinterp[v].data();
+                    const cplx *Wc = kb.colW(v);
                     for (int tt = 0; tt < 2; ++tt) {
                         lapack::gemm('N', 'N', kc, nrhs, kc1, 1.0, Wc, ld(kc), q[c1].data() + size_t(tt) * kc1,
                                      ld(a.rv), 0.0, qv + size_t(tt) * kc, ld(nd.rv));
