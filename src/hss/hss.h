@@ -55,6 +55,8 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 using cplx = std::complex<double>;
@@ -96,25 +98,54 @@ struct kbasis {
  */
 int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads);
 
+/*
+ * Storage that resize leaves unwritten: the factorisation's blocks are
+ * sized on the calling thread and written whole by the member that
+ * factors the node, so that the pages are first touched (and faulted in)
+ * by the members, side by side, not zeroed on the calling thread first.
+ */
+template <class T>
+struct unwritten : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = unwritten<U>;
+    };
+    unwritten() = default;
+    template <class U>
+    unwritten(const unwritten<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *) noexcept
+    {
+    }
+    template <class U, class... A>
+    void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+using block = std::vector<cplx, unwritten<cplx>>;
+
 /* One node of the factorisation: what the solves need. */
 struct ulvnode {
     int m = 0, ru = 0, rv = 0, e = 0;   // size, basis ranks, eliminated unknowns
-    std::vector<cplx> uq, tauu;         // QL of the row basis (m x ru), when e > 0
-    std::vector<cplx> top;              // first e rows of the transformed block: L and the LQ's reflectors (e x m)
-    std::vector<cplx> taul;             // the LQ's scalars (e)
-    std::vector<cplx> d21;              // the remaining rows against the eliminated unknowns ((m-e) x e)
-    std::vector<cplx> vh1;              // the column basis against them (rv x e)
-    std::vector<cplx> ut;               // the remaining rows' basis ((m-e) x ru), for the solves
-    std::vector<cplx> s12, s21;         // at a parent: K between its children's skeletons
+    block            uq, tauu;         // QL of the row basis (m x ru), when e > 0
+    block            top;              // first e rows of the transformed block: L and the LQ's reflectors (e x m)
+    block            taul;             // the LQ's scalars (e)
+    block            d21;              // the remaining rows against the eliminated unknowns ((m-e) x e)
+    block            vh1;              // the column basis against them (rv x e)
+    block            ut;               // the remaining rows' basis ((m-e) x ru), for the solves
+    block            s12, s21;         // at a parent: K between its children's skeletons
     // passed to the parent, then dropped
-    std::vector<cplx> dt, vt;           // (m-e) x (m-e), rv x (m-e)
+    block            dt, vt;           // (m-e) x (m-e), rv x (m-e)
 };
 
 struct ulvfactor {
     int n = 0;
     const kbasis *kb = nullptr;
     std::vector<ulvnode> node;
-    std::vector<cplx> root;   // the root's LU
+    block root;               // the root's LU
     std::vector<int> ipiv;
     bool singular = false;    // an exactly zero pivot (C singular to the factorisation)
     size_t bytes() const;

@@ -30,6 +30,10 @@ void zgetrs_(const char *trans, const int *n, const int *nrhs, const cplx *a, co
 void ztrsm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
             const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t,
             size_t);
+void zgemv_(const char *trans, const int *m, const int *n, const cplx *alpha, const cplx *a, const int *lda,
+            const cplx *x, const int *incx, const cplx *beta, cplx *y, const int *incy, size_t);
+void ztrsv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda,
+            cplx *x, const int *incx, size_t, size_t, size_t);
 void zgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const cplx *alpha,
             const cplx *a, const int *lda, const cplx *b, const int *ldb, const cplx *beta, cplx *c,
             const int *ldc, size_t, size_t);
@@ -90,10 +94,20 @@ inline int getrs(int n, int nrhs, const cplx *a, int lda, const int *ipiv, cplx 
     return info;
 }
 
+/*
+ * One right-hand side goes to the level-2 routines (ztrsv, zgemv): an
+ * optimised BLAS may take a lock round its level-3 buffers, which members
+ * working side by side would queue on.
+ */
 inline void trsm(char side, char uplo, char transa, char diag, int m, int n, cplx alpha, const cplx *a, int lda,
                  cplx *b, int ldb)
 {
     if (m == 0 || n == 0) return;
+    if (n == 1 && side == 'L' && alpha == 1.0) {
+        const int one = 1;
+        ztrsv_(&uplo, &transa, &diag, &m, a, &lda, b, &one, 1, 1, 1);
+        return;
+    }
     ztrsm_(&side, &uplo, &transa, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);
 }
 
@@ -102,6 +116,15 @@ inline void gemm(char ta, char tb, int m, int n, int k, cplx alpha, const cplx *
                  cplx beta, cplx *c, int ldc)
 {
     if (m == 0 || n == 0) return;
+    if (n == 1 && tb == 'N') {
+        const int one = 1;
+        if (k == 0) {
+            for (int i = 0; i < m; ++i) c[i] = beta == 0.0 ? cplx(0.0) : beta * c[i];
+            return;
+        }
+        zgemv_(&ta, ta == 'N' ? &m : &k, ta == 'N' ? &k : &m, &alpha, a, &lda, b, &one, &beta, c, &one, 1);
+        return;
+    }
     zgemm_(&ta, &tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);
 }
 

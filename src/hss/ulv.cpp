@@ -17,7 +17,10 @@
  * In the solve, the forward pass carries for each node the part of Vh x
  * already known (q, from the eliminated w1 of its subtree); the sibling's
  * rows take Ut S q off their right-hand side.  The backward pass turns
- * each node's [w1; w2] back by Z'.
+ * each node's [w1; w2] back by Z'.  The reflectors are applied one by one
+ * (the least workspace makes LAPACK take its unblocked path): for a few
+ * right-hand sides, forming the blocked path's triangular factors would
+ * cost more than applying them.
  */
 #include "hss/hss.h"
 
@@ -247,8 +250,8 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
             if (zero[v]) f.singular = true;
             if (!t.leaf(v))
                 for (int c : {2 * v + 1, 2 * v + 2}) {
-                    std::vector<cplx>().swap(f.node[c].dt);
-                    std::vector<cplx>().swap(f.node[c].vt);
+                    block().swap(f.node[c].dt);
+                    block().swap(f.node[c].vt);
                 }
         }
     }
@@ -283,7 +286,7 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
             const int v = first + i;
             const ulvnode &nd = f.node[v];
             workspace &w = space[member];
-            const int m = nd.m, e = nd.e, lw = int(w.work.size());
+            const int m = nd.m, e = nd.e, lw = std::max(1, nrhs);   // the unblocked transforms: no triangular factor per call
             cplx *x = beta[v].data(), *qv = q[v].data();
             if (t.leaf(v)) {
                 copyblock(m, nrhs, b + t.lo[v], n, x, m);
@@ -344,7 +347,7 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
             const int v = first + i, p = (v - 1) / 2;
             const ulvnode &nd = f.node[v];
             workspace &w = space[member];
-            const int m = nd.m, e = nd.e, lw = int(w.work.size());
+            const int m = nd.m, e = nd.e, lw = std::max(1, nrhs);   // the unblocked transforms: no triangular factor per call
             const int offset = v == 2 * p + 1 ? 0 : f.node[v - 1].m - f.node[v - 1].e;
             cplx *x = beta[v].data();
             copyblock(m - e, nrhs, beta[p].data() + offset, f.node[p].m, x + e, m);
