@@ -135,7 +135,7 @@ struct ulvnode {
     block            taul;             // the LQ's scalars (e)
     block            d21;              // the remaining rows against the eliminated unknowns ((m-e) x e)
     block            vh1;              // the column basis against them (rv x e)
-    block            ut;               // the remaining rows' basis ((m-e) x ru), for the solves
+    block            ut;               // the remaining rows' basis ((m-e) x ru) when e = 0 (else in uq)
     block            s12, s21;         // at a parent: K between its children's skeletons
     // passed to the parent, then dropped
     block            dt, vt;           // (m-e) x (m-e), rv x (m-e)

@@ -30,6 +30,11 @@ void zgetrs_(const char *trans, const int *n, const int *nrhs, const cplx *a, co
 void ztrsm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
             const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t,
             size_t);
+void ztrmm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
+            const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t,
+            size_t);
+void ztrmv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda,
+            cplx *x, const int *incx, size_t, size_t, size_t);
 void zgemv_(const char *trans, const int *m, const int *n, const cplx *alpha, const cplx *a, const int *lda,
             const cplx *x, const int *incx, const cplx *beta, cplx *y, const int *incy, size_t);
 void ztrsv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda,
@@ -109,6 +114,18 @@ inline void trsm(char side, char uplo, char transa, char diag, int m, int n, cpl
         return;
     }
     ztrsm_(&side, &uplo, &transa, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);
+}
+
+inline void trmm(char side, char uplo, char transa, char diag, int m, int n, cplx alpha, const cplx *a, int lda,
+                 cplx *b, int ldb)
+{
+    if (m == 0 || n == 0) return;
+    if (n == 1 && side == 'L' && alpha == 1.0) {
+        const int one = 1;
+        ztrmv_(&uplo, &transa, &diag, &m, a, &lda, b, &one, 1, 1, 1);
+        return;
+    }
+    ztrmm_(&side, &uplo, &transa, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);
 }
 
 /* c = alpha*op(a)*op(b) + beta*c; nothing when a dimension is zero (beta is then applied by the caller's choice). */

@@ -40,11 +40,25 @@ struct generators {
 };
 
 struct workspace {
-    std::vector<cplx> d, u, v, tmp, tau, work;
+    std::vector<cplx> d, u, v, tmp, tau, work, ua, ub;
 };
 
 int rankr(const kbasis &kb, int v) { return int(kb.rowskel[v].size()); }
 int rankc(const kbasis &kb, int v) { return int(kb.colskel[v].size()); }
+
+/*
+ * A node's remaining rows' basis Ut ((m-e) x ru): when rows were
+ * eliminated, the lower triangle of the last ru rows of the QL (stored
+ * once, in uq), written out into scratch; else the basis itself.
+ */
+const cplx *basisof(const ulvnode &nd, cplx *scratch)
+{
+    if (nd.e == 0) return nd.ut.data();
+    const int s = nd.m - nd.e, ru = nd.ru;
+    for (int j = 0; j < ru; ++j)
+        for (int r = 0; r < s; ++r) scratch[r + size_t(j) * s] = r >= j ? nd.uq[nd.e + r + size_t(j) * nd.m] : 0.0;
+    return scratch;
+}
 
 /* c (m x n, leading dimension ldc) from a (leading dimension lda) */
 void copyblock(int m, int n, const cplx *a, int lda, cplx *c, int ldc)
@@ -127,7 +141,7 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 nd.d21.resize(size_t(s) * e);
                 nd.vh1.resize(size_t(nd.rv) * e);
             }
-            nd.ut.resize(size_t(s) * nd.ru);
+            if (e == 0) nd.ut.resize(size_t(s) * nd.ru);
             nd.dt.resize(size_t(s) * s);
             nd.vt.resize(size_t(nd.rv) * s);
         }
@@ -136,6 +150,8 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
             w.u.resize(size_t(mmax) * K);
             w.v.resize(size_t(K) * mmax);
             w.tmp.resize(size_t(mmax) * K);
+            w.ua.resize(size_t(mmax) * K);
+            w.ub.resize(size_t(mmax) * K);
             w.tau.resize(mmax + K);
             w.work.resize(64 * size_t(mmax + K + 1));
         }
@@ -171,6 +187,7 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 const ulvnode &a = f.node[c1], &b = f.node[c2];
                 const int s1 = a.m - a.e, s2 = b.m - b.e;
                 const int kr1 = rankr(kb, c1), kc1 = rankc(kb, c1), kr2 = rankr(kb, c2), kc2 = rankc(kb, c2);
+                const cplx *ua = basisof(a, w.ua.data()), *ub = basisof(b, w.ub.data());
                 for (int j = 0; j < kc2; ++j)
                     for (int r = 0; r < kr1; ++r)
                         nd.s12[r + size_t(j) * kr1] = reciprocal(kb.x[kb.rowskel[c1][r]] - kb.y[kb.colskel[c2][j]]);
@@ -181,12 +198,12 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 copyblock(s2, s2, b.dt.data(), s2, D + s1 + size_t(s1) * m, m);
                 // Ut1 diag(S12, S12) Vt2 and Ut2 diag(S21, S21) Vt1
                 for (int tt = 0; tt < 2; ++tt)
-                    lapack::gemm('N', 'N', s1, kc2, kr1, 1.0, a.ut.data() + size_t(tt) * kr1 * s1, ld(s1),
+                    lapack::gemm('N', 'N', s1, kc2, kr1, 1.0, ua + size_t(tt) * kr1 * s1, ld(s1),
                                  nd.s12.data(), ld(kr1), 0.0, w.tmp.data() + size_t(tt) * kc2 * s1, ld(s1));
                 lapack::gemm('N', 'N', s1, s2, 2 * kc2, 1.0, w.tmp.data(), ld(s1), b.vt.data(), ld(b.rv), 0.0,
                              D + size_t(s1) * m, m);
                 for (int tt = 0; tt < 2; ++tt)
-                    lapack::gemm('N', 'N', s2, kc1, kr2, 1.0, b.ut.data() + size_t(tt) * kr2 * s2, ld(s2),
+                    lapack::gemm('N', 'N', s2, kc1, kr2, 1.0, ub + size_t(tt) * kr2 * s2, ld(s2),
                                  nd.s21.data(), ld(kr2), 0.0, w.tmp.data() + size_t(tt) * kc1 * s2, ld(s2));
                 lapack::gemm('N', 'N', s2, s1, 2 * kc1, 1.0, w.tmp.data(), ld(s2), a.vt.data(), ld(a.rv), 0.0,
                              D + s1, m);
@@ -194,9 +211,9 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                     const cplx *Pr = kb.rowP(v), *Wc = kb.colW(v);
                     const int lp = kr1 + kr2;
                     for (int tt = 0; tt < 2; ++tt) {
-                        lapack::gemm('N', 'N', s1, kr, kr1, 1.0, a.ut.data() + size_t(tt) * kr1 * s1, ld(s1), Pr,
+                        lapack::gemm('N', 'N', s1, kr, kr1, 1.0, ua + size_t(tt) * kr1 * s1, ld(s1), Pr,
                                      ld(lp), 0.0, U + size_t(tt) * kr * m, m);
-                        lapack::gemm('N', 'N', s2, kr, kr2, 1.0, b.ut.data() + size_t(tt) * kr2 * s2, ld(s2),
+                        lapack::gemm('N', 'N', s2, kr, kr2, 1.0, ub + size_t(tt) * kr2 * s2, ld(s2),
                                      Pr + kr1, ld(lp), 0.0, U + s2 * 0 + s1 + size_t(tt) * kr * m, m);
                         lapack::gemm('N', 'N', kc, s1, kc1, 1.0, Wc, ld(kc), a.vt.data() + size_t(tt) * kc1,
                                      ld(a.rv), 0.0, V + size_t(tt) * kc, ld(rv));
@@ -236,8 +253,6 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 copyblock(s, s, D + e + size_t(e) * m, m, nd.dt.data(), s);
                 copyblock(rv, e, V, ld(rv), nd.vh1.data(), ld(rv));
                 copyblock(rv, s, V + size_t(e) * rv, ld(rv), nd.vt.data(), ld(rv));
-                for (int j = 0; j < ru; ++j)
-                    for (int r = 0; r < s; ++r) nd.ut[r + size_t(j) * s] = r >= j ? U[e + r + size_t(j) * m] : 0.0;
             } else {
                 copyblock(m, m, D, m, nd.dt.data(), ld(m));
                 copyblock(m, ru, U, m, nd.ut.data(), ld(m));
@@ -257,6 +272,24 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
     }
     return 0;
 }
+
+namespace {
+
+/* x -= Ut t for a node's remaining rows' basis Ut and t (ru x nrhs, overwritten). */
+void takebasis(const ulvnode &nd, cplx *t, int ru, int nrhs, cplx *x, int ldx)
+{
+    const int s = nd.m - nd.e;
+    if (nd.e == 0) {
+        lapack::gemm('N', 'N', s, nrhs, ru, -1.0, nd.ut.data(), ld(s), t, ld(ru), 1.0, x, ldx);
+        return;
+    }
+    // s = ru: Ut is the lower triangle of uq's last ru rows
+    lapack::trmm('L', 'L', 'N', 'N', ru, nrhs, 1.0, nd.uq.data() + nd.e, nd.m, t, ld(ru));
+    for (int j = 0; j < nrhs; ++j)
+        for (int r = 0; r < s; ++r) x[r + size_t(j) * ldx] -= t[r + size_t(j) * ru];
+}
+
+}  // namespace
 
 int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
 {
@@ -301,14 +334,12 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
                     lapack::gemm('N', 'N', kr1, nrhs, kc2, 1.0, nd.s12.data(), ld(kr1),
                                  q[c2].data() + size_t(tt) * kc2, ld(bb.rv), 0.0, w.tmp.data() + size_t(tt) * kr1,
                                  ld(2 * kr1));
-                lapack::gemm('N', 'N', s1, nrhs, 2 * kr1, -1.0, a.ut.data(), ld(s1), w.tmp.data(), ld(2 * kr1), 1.0,
-                             x, m);
+                takebasis(a, w.tmp.data(), 2 * kr1, nrhs, x, m);
                 for (int tt = 0; tt < 2; ++tt)
                     lapack::gemm('N', 'N', kr2, nrhs, kc1, 1.0, nd.s21.data(), ld(kr2),
                                  q[c1].data() + size_t(tt) * kc1, ld(a.rv), 0.0, w.tmp.data() + size_t(tt) * kr2,
                                  ld(2 * kr2));
-                lapack::gemm('N', 'N', s2, nrhs, 2 * kr2, -1.0, bb.ut.data(), ld(s2), w.tmp.data(), ld(2 * kr2), 1.0,
-                             x + s1, m);
+                takebasis(bb, w.tmp.data(), 2 * kr2, nrhs, x + s1, m);
                 if (level > 0) {
                     const int kc = rankc(kb, v);
                     const cplx *Wc = kb.colW(v);
