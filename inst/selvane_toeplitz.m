@@ -34,11 +34,12 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   or 'elimination' (steps = [] keeps steps' default); the fourth output
 %   says which ran: 'dense' (T\b), 'elimination', 'superfast', or
 %   'superfast, then elimination' (see below).  'auto' takes T\b up to
-%   n = 400, the elimination up to n = 12000 on one thread (SELVANE_NUM_THREADS
-%   = 1) and up to n = 50000 on more, the superfast route beyond: the
-%   crossovers measured here, where the elimination took 0.29 s against
-%   the superfast route's 0.35 at n = 10000 on one thread, 1.2 s against
-%   0.62 at 20000, and on 15 threads 1.0 s against 1.4 at n = 40000.
+%   n = 400, the elimination below n = 6000 on one thread
+%   (SELVANE_NUM_THREADS = 1) and below n = 10000 on more, the superfast
+%   route from there: the crossovers measured here, where on one thread
+%   the two took 0.068 and 0.070 s at n = 5000, the elimination 0.27 s
+%   against the superfast route's 0.15 at 10000 and 1.2 s against 0.30 at
+%   20000 (a Levinson recursion 0.56 s).
 %     The superfast route.  The indices split into the arcs of a binary
 %   tree (leaves of at most 128); K(i,j) = 1/(x(i) - y(j)), which depends
 %   on n alone, gets nested interpolative bases at tolerance 1e-8 (each
@@ -51,14 +52,17 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j) times a constant (the
 %   indices taken modulo n), so nodes of one size share their bases: K's
 %   take some milliseconds and megabytes (5 MB at n = 10^5) and are kept
-%   for the next call with the same n; the factors, about 6 KB per
-%   unknown, for the call only.  The
-%   first solve's backward error is about 1e-9; refinement as below brings
-%   it to eps's level in two or three more solves.  Columns still above
-%   8*eps after refinement (T too ill-conditioned for the compression) are
-%   solved again by the elimination and keep the better of the two; history
-%   then has the superfast rows first.  On one thread here the route took
-%   0.62 s at n = 20000 (0.36 s with K's bases kept) and 3.3 s at 10^5.
+%   for the next call with the same n; the factors, about 5 KB per
+%   unknown, for the call only.  The first solve's backward error is about
+%   1e-9; refinement as below brings it to eps's level in two or three more
+%   solves.  Columns still above 8*eps after refinement (T too
+%   ill-conditioned for the compression) are solved again by the
+%   elimination and keep the better of the two; history then has the
+%   superfast rows first.  That is done up to n = 10^5 only (where the
+%   elimination takes some seconds on all CPUs, about a minute on one);
+%   beyond, berr and the warning say how far the superfast route got.  On one thread here the route took
+%   0.30 s at n = 20000 and 0.76 s at 50000, three solves each: its time
+%   grows about as n.
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
 %   gives other bits, as accurate).  It needs hsssolve, built where LAPACK
@@ -165,7 +169,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
     [~, berr(live)] = residual (t, xs, bs);
     h = berr(live);
   elseif (strcmp (route, 'superfast'))
-    [xs, berr(live), h, route] = refinesuperfast (t, bs, steps);
+    [xs, berr(live), h, route] = refinesuperfast (t, bs, steps, n <= 1e5);
   else
     [xs, berr(live), h] = refine (t, bs, steps);
   end
@@ -342,14 +346,15 @@ end
 
 function n = superfastfrom (threads)
   % The order from which the superfast route is the faster, measured on
-  % this machine for a refined solve of one right-hand side, K's bases
-  % built in the call: on one thread the elimination took 0.29 s and the
-  % superfast route 0.35 at n = 10000, 1.2 and 0.68 at 20000; on the
-  % default count 1.0 and 1.4 at 40000 (the elimination shares out better).
+  % this machine (bench/toeplitz_routes.m) for a refined solve of one
+  % right-hand side: on one thread the two took 0.068 and 0.070 s at n =
+  % 5000, the elimination 0.27 s against 0.15 at 10000.  On more threads
+  % the elimination gains more (five times on 15 threads at n = 20000, the
+  % superfast route about two), which moves the crossover up.
   if (threads <= 1)
-    n = 12000;
+    n = 6000;
   else
-    n = 50000;
+    n = 10000;
   end
 end
 
@@ -379,12 +384,12 @@ function [tol, leaf] = superfastparameters ()
   leaf = 128;
 end
 
-function [x, berr, history, route] = refinesuperfast (t, b, steps)
-  % The superfast route, refined as the elimination is; columns it leaves
-  % above 8*eps (T ill-conditioned for the compression) are solved again by
-  % the elimination, and each column keeps the better of the two (not
-  % when refinement is off).  history holds both routes' rows, the
-  % superfast ones first.
+function [x, berr, history, route] = refinesuperfast (t, b, steps, fallback)
+  % The superfast route, refined as the elimination is; with fallback,
+  % columns it leaves above 8*eps (T ill-conditioned for the compression)
+  % are solved again by the elimination, and each column keeps the better
+  % of the two (not when refinement is off).  history holds both routes'
+  % rows, the superfast ones first.
   route = 'superfast';
   [tol, leaf] = superfastparameters ();
   try
@@ -409,7 +414,7 @@ function [x, berr, history, route] = refinesuperfast (t, b, steps)
   [x, berr, history] = refine (t, b, steps);
   clear drop;
   bad = find (berr > 8 * eps);
-  if (~isempty (bad) && steps > 0)
+  if (~isempty (bad) && steps > 0 && fallback)
     t.superfast = false;
     [xe, berre, he] = refine (t, b(:, bad), steps);
     better = berre < berr(bad);

@@ -112,21 +112,31 @@ function fftresidual ()
 end
 
 function fallback ()
-  % prolate, w = 0.25 (cond about 1e17): neither route reaches 8*eps, the
-  % elimination is tried after the superfast one and the better is kept.
+  % prolate, w = 0.25 (cond about 1e17): neither route reaches 8*eps; the
+  % elimination is tried after the superfast route and each column keeps
+  % the better.  'auto' on one thread above the crossover does the same.
   n = 1100;
   [c, r] = toeplitz_family ('prolate', n, 0.25);
-  b = ones (n, 1);
+  b = [ones(n, 1), randn(n, 1)];
   warning ('off', 'selvane:inaccurate', 'local');
   [x, berr, history, route] = selvane_toeplitz (c, r, b, 10, 'superfast');
   expect (strcmp (route, 'superfast, then elimination'), 'route %s', route);
-  expect (berr > 8 * eps && isequal (history(end, :), berr) && all (diff (history) <= 0), ...
-          'berr %g, history %s', berr, mat2str (history', 3));
+  expect (all (berr > 8 * eps) && isequal (history(end, :), berr) && all (diff (history)(:) <= 0), ...
+          'berr %s, history %s', mat2str (berr, 3), mat2str (history', 3));
   [~, e] = exact_residual (toeplitz (c, r), x, b);
-  expect (berr >= 0.5 * e, 'berr %g below the exact %g', berr, e);
+  expect (all (berr >= 0.5 * e), 'berr %s below the exact %s', mat2str (berr, 3), mat2str (e, 3));
+  [~, berre] = selvane_toeplitz (c, r, b, 10, 'elimination');
+  expect (all (berr <= berre), 'berr %s, the elimination''s %s', mat2str (berr, 3), mat2str (berre, 3));
+  old = getenv ('SELVANE_NUM_THREADS');
+  back = onCleanup (@() setenv ('SELVANE_NUM_THREADS', old));
+  setenv ('SELVANE_NUM_THREADS', '1');
+  n = 6500;
+  [c, r] = toeplitz_family ('prolate', n, 0.25);
+  [~, ~, ~, route] = selvane_toeplitz (c, r, ones (n, 1));
+  expect (strcmp (route, 'superfast, then elimination'), 'auto, n = %d: route %s', n, route);
   % an exactly singular T: the zero pivot sends it to the elimination, which says so
   try
-    selvane_toeplitz (zeros (n, 1), zeros (n, 1), b, 10, 'superfast');
+    selvane_toeplitz (zeros (n, 1), zeros (n, 1), ones (n, 1));
     id = '(none)';
   catch err
     id = err.identifier;
