@@ -3,6 +3,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   x = selvane_toeplitz(c, r, b)
 %   x = selvane_toeplitz(c, r, b, steps)
 %   x = selvane_toeplitz(c, r, b, steps, route)
+%   [x, berr, history] = selvane_toeplitz(...)
 %   [x, berr, history, route] = selvane_toeplitz(...)
 %
 %   T = toeplitz(c, r) is n-by-n, real or complex, with first column c and

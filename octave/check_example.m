@@ -5,7 +5,7 @@ function check_example ()
   d = tempname ();
   mkdir (d);
   unwind_protect
-    selvane_example (d);
+    selvane_example (d, 50000);        % the Toeplitz row at n = 10^6 is the demo's, not the test's
     for name = {'selvane-time.png', 'selvane-error.png', 'selvane-toeplitz.png'}
       f = fullfile (d, name{1});
       fid = fopen (f, 'r');

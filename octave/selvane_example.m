@@ -1,12 +1,14 @@
-function selvane_example (outdir)
+function selvane_example (outdir, toeplitzmax)
   % selvane_example (outdir) -- the main job: selvane on Cauchy-like
   % problems of thousands of rows in both modes, against the dense LAPACK
   % route from the same generators.  Prints the agreement and the times
   % side by side, then times both routes over a range of sizes (selvane on
   % to n = 20000, far past where the dense route stops), measures the error
   % of each against a reference computed in double-double arithmetic,
-  % solves complex Toeplitz systems of n = 1000 to 50000 with
-  % selvane_toeplitz beside T\b where that runs in seconds, and three hard
+  % solves complex Toeplitz systems of n = 1000 to 10^6 (or toeplitzmax)
+  % with selvane_toeplitz, each route forced beside the one it chooses, a
+  % Levinson recursion (to n = 50000, when toeplitz_levinson is on the
+  % path) and T\b where that runs in seconds, and three hard
   % families (Gaussian, prolate, nearly singular) beside T\b, with backward
   % errors from exact residuals, and draws it
   % all in outdir (default: the current folder):
@@ -21,6 +23,9 @@ function selvane_example (outdir)
   % (scripts/example does exactly that.)
   if (nargin < 1)
     outdir = pwd ();
+  end
+  if (nargin < 2)
+    toeplitzmax = 1e6;
   end
   rand ('seed', 2024); randn ('seed', 2024);
 
@@ -139,18 +144,23 @@ function selvane_example (outdir)
   printf ('\n');
 
   %% Toeplitz systems through the solver
-  nt = [1000 2000 5000 10000 20000 50000];
+  nt = [1000 2000 5000 10000 20000 50000 125000 250000 1000000];
+  nt = nt(nt <= toeplitzmax);
+  eliminationmax = 50000;            % the O(n^2) route where it takes seconds
+  levinson = exist ('toeplitz_levinson') == 3;
   densemax = 5000;                   % T\b where it takes seconds, not minutes
   exactmax = 2000;                   % backward errors from exact residuals up to here
-  tt = NaN (numel (nt), 2);          % selvane_toeplitz, dense T\b
+  tt = NaN (numel (nt), 5);          % selvane_toeplitz, dense T\b, elimination, superfast, Levinson
+  chosen = cell (numel (nt), 1);
   et = NaN (numel (nt), 3);          % backward error: first solve, refined, T\b
   calls = zeros (numel (nt), 1);
   warning ('off', 'selvane:inaccurate', 'local');  % the first solves, before refinement, are above it
   warning ('off', 'Octave:singular-matrix', 'local');
   warning ('off', 'Octave:nearly-singular-matrix', 'local');
   printf ('Toeplitz systems T*x = b, T = toeplitz(c, r) complex with normal entries, one column b:\n');
-  printf ('selvane_toeplitz (one elimination on the generators per solve; refinement by FFT\n');
-  printf ('residuals) against T\\b (T formed, LAPACK''s LU).  Backward error max|b - T*x| /\n');
+  printf ('selvane_toeplitz (the route it chooses: the elimination on the generators or the\n');
+  printf ('superfast route; refinement by FFT residuals) against T\\b (T formed, LAPACK''s LU), then\n');
+  printf ('each route forced and a Levinson recursion (one thread).  Backward error max|b - T*x| /\n');
   printf ('(||T||_inf max|x| + max|b|): up to n = %d from the residual in double-double (exact),\n', exactmax);
   printf ('beyond it selvane''s own berr (its FFT residual, never below that residual''s rounding).\n');
   printf ('  %6s   %9s  %5s  %10s  %10s   %9s  %10s\n', 'n', 'selvane', 'calls', 'first', 'refined', 'T\b', 'T\b error');
@@ -159,8 +169,15 @@ function selvane_example (outdir)
     tc = crandn (n, 1); tr = crandn (n, 1); tr(1) = tc(1); b = crandn (n, 1);
     x0 = selvane_toeplitz (tc, tr, b, 0);
     tic;
-    [x, berr, history] = selvane_toeplitz (tc, tr, b);
+    [x, berr, history, chosen{k}] = selvane_toeplitz (tc, tr, b);
     tt(k, 1) = toc;
+    if (n <= eliminationmax)
+      tic; selvane_toeplitz (tc, tr, b, [], 'elimination'); tt(k, 3) = toc;
+      if (levinson)
+        tic; toeplitz_levinson (tc, tr, b); tt(k, 5) = toc;
+      end
+    end
+    tic; selvane_toeplitz (tc, tr, b, [], 'superfast'); tt(k, 4) = toc;
     calls(k) = rows (history);
     if (n <= exactmax)
       rowsof = toeplitz_rows (tc, tr);
@@ -186,7 +203,13 @@ function selvane_example (outdir)
               bytes (16 * n^2));
     end
   end
-  printf ('  (calls: the first solve and the refinement steps)\n\n');
+  printf ('  (calls: the first solve and the refinement steps)\n');
+  printf ('  %6s   %-28s  %11s  %9s  %9s\n', 'n', 'route chosen', 'elimination', 'superfast', 'Levinson');
+  for k = 1:numel (nt)
+    printf ('  %6d   %-28s  %11s  %9s  %9s\n', nt(k), chosen{k}, seconds (tt(k, 3)), seconds (tt(k, 4)), ...
+            seconds (tt(k, 5)));
+  end
+  printf ('\n');
 
   %% Hard Toeplitz families, n = 1000
   n = 1000;
@@ -357,13 +380,18 @@ end
 
 function draw_toeplitz (nt, tt, et, calls, file)
   % Time (left) and backward error (right) of the Toeplitz solves against
-  % n, selvane_toeplitz beside T\b where it ran.
+  % n, selvane_toeplitz beside each of its routes forced, a Levinson
+  % recursion and T\b where they ran.
   h = figure ('visible', 'off');
   blue = [0 0.35 0.7]; red = [0.8 0.3 0]; grey = [0.4 0.4 0.4];
+  green = [0.1 0.55 0.2]; purple = [0.5 0.2 0.6]; brown = [0.55 0.4 0.1];
   subplot (1, 2, 1);
   loglog (nt, tt(:, 1), 'o-', 'color', blue, 'markerfacecolor', blue, 'linewidth', 1.5, ...
           nt, tt(:, 1) ./ calls, 'o:', 'color', blue, 'linewidth', 1.5, ...
-          nt, tt(:, 2), 's--', 'color', red, 'linewidth', 1.5);
+          nt, tt(:, 2), 's--', 'color', red, 'linewidth', 1.5, ...
+          nt, tt(:, 3), 'd-', 'color', purple, 'linewidth', 1, ...
+          nt, tt(:, 4), '^-', 'color', green, 'linewidth', 1, ...
+          nt, tt(:, 5), 'v--', 'color', brown, 'linewidth', 1);
   hold on;
   n2 = [nt(1), nt(end)];
   loglog (n2, 0.5 * tt(end, 1) * (n2 / nt(end)) .^ 2, '-.', 'color', grey, 'linewidth', 1);
@@ -374,7 +402,8 @@ function draw_toeplitz (nt, tt, et, calls, file)
   xlabel ('n');
   ylabel ('time (s)');
   title ('Toeplitz T*x = b, complex, time');
-  legend ({'selvane_toeplitz (refined)', 'the same, per call of selvane', 'dense LU (T formed)', 'slope 2'}, ...
+  legend ({'selvane_toeplitz (refined)', 'the same, per call of selvane', 'dense LU (T formed)', ...
+           'the elimination, forced', 'the superfast route, forced', 'Levinson recursion', 'slope 2'}, ...
           'location', 'northwest', 'interpreter', 'none');
   subplot (1, 2, 2);
   u = et / eps;                       % in units of eps: gnuplot drops ticks near 1e-8 of the span
@@ -435,4 +464,13 @@ function draw_errors (ne, e, c, file)
           'mode 1: selvane', 'mode 1: dense route', 'cond(M11), shuffled nodes', ...
           'location', 'northwest');
   save_png (h, file);
+end
+
+function t = seconds (v)
+  % v as a time in seconds, or '-' where it was not measured.
+  if (isfinite (v))
+    t = sprintf ('%.3f s', v);
+  else
+    t = '-';
+  end
 end
