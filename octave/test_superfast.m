@@ -16,6 +16,7 @@ function test_superfast ()
     'an independent FFT residual at n = 30000 agrees with berr', @fftresidual
     'columns it cannot bring to 8*eps go to the elimination; an exactly singular T still fails', @fallback
     'the same bits for every thread count', @threads
+    'unloaded with clear functions: no mapping, no thread left, the same bits after', @unload
     'routes forced and chosen, refusals', @routes
   };
   run_groups ('superfast', groups);
@@ -157,6 +158,25 @@ function threads ()
     setenv ('SELVANE_NUM_THREADS', t{1});
     [x, berr, h] = selvane_toeplitz (c, r, b, 0, 'superfast');
     expect (isequal (x, x1) && isequal (berr, berr1), 'SELVANE_NUM_THREADS=%s: other bits', t{1});
+  end
+end
+
+function unload ()
+  n = 12000;
+  [c, r] = toeplitz_family ('complex', n);
+  b = randn (n, 1);
+  saved = getenv ('SELVANE_NUM_THREADS');
+  back = onCleanup (@() setenv ('SELVANE_NUM_THREADS', saved));
+  setenv ('SELVANE_NUM_THREADS', '4');
+  want = selvane_toeplitz (c, r, b, 10, 'superfast');
+  clear functions
+  alone = numel (dir ('/proc/self/task'));
+  for it = 1:3
+    expect (isequal (selvane_toeplitz (c, r, b, 10, 'superfast'), want), 'round %d: other bits', it);
+    clear functions
+    expect (numel (strfind (fileread ('/proc/self/maps'), 'hsssolve.mex')) == 0, ...
+            'round %d: hsssolve.mex is still mapped after clear functions', it);
+    expect (numel (dir ('/proc/self/task')) <= alone, 'round %d: threads left after clear functions', it);
   end
 end
 
