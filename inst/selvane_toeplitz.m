@@ -88,7 +88,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   like it.  A berr at that level says the backward error is at most about
 %   that much, not that it was measured (it is often smaller).  history
 %   holds berr after the first solve (row 1) and after each refinement
-%   step (one row each), so rows(history) is the number of eliminations.
+%   step (one row each), so rows(history) is the number of solves.
 %   A warning selvane:inaccurate is given when berr exceeds 8*eps in some
 %   column: x then solves exactly only a system that far from T*x = b,
 %   where T\b would usually do better.
