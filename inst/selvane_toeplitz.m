@@ -401,12 +401,17 @@ function [x, berr, history, route] = refinesuperfast (t, b, steps, fallback)
     end
     s = [];                            % not built here (no LAPACK): the elimination only
   end
+  if (~isempty (s) && s(1))
+    hsssolve (0);                      % an exactly zero pivot in the factorisation
+    if (~fallback)
+      error ('selvane:singular', 'selvane_toeplitz: T is singular (the superfast factorisation met an exactly zero pivot)');
+    end
+  end
   if (isempty (s) || s(1))
     [x, berr, history] = refine (t, b, steps);
     route = 'elimination';
     if (~isempty (s))
-      route = 'superfast, then elimination';   % an exactly zero pivot in the factorisation
-      hsssolve (0);
+      route = 'superfast, then elimination';
     end
     return;
   end

@@ -143,6 +143,16 @@ function fallback ()
     id = err.identifier;
   end
   expect (strcmp (id, 'selvane:singular'), 'singular T: %s', id);
+  % beyond n = 1e5 there is no fallback: the superfast route says so itself
+  setenv ('SELVANE_NUM_THREADS', old);
+  n = 100001;
+  try
+    selvane_toeplitz (zeros (n, 1), zeros (n, 1), ones (n, 1));
+    err = struct ('identifier', '(none)', 'message', '');
+  catch err
+  end
+  expect (strcmp (err.identifier, 'selvane:singular') && ~isempty (strfind (err.message, 'superfast')), ...
+          'singular T, n = %d: %s (%s)', n, err.identifier, err.message);
 end
 
 function threads ()
