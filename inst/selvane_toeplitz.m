@@ -32,7 +32,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   neither.
 %
 %   Routes.  route, a fifth input, is 'auto' (the default), 'superfast'
-%   or 'elimination' (steps = [] keeps steps' default); the fourth output
+%   or 'elimination' (steps = [] before it keeps the default); the fourth output
 %   says which ran: 'dense' (T\b), 'elimination', 'superfast', or
 %   'superfast, then elimination' (see below).  'auto' takes T\b up to
 %   n = 400, the elimination below n = 6000 on one thread
@@ -61,9 +61,10 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   elimination and keep the better of the two; history then has the
 %   superfast rows first.  That is done up to n = 10^5 only (where the
 %   elimination takes some seconds on all CPUs, about a minute on one);
-%   beyond, berr and the warning say how far the superfast route got.  On one thread here the route took
-%   0.30 s at n = 20000 and 0.76 s at 50000, three solves each: its time
-%   grows about as n.
+%   beyond, berr and the warning say how far the superfast route got, and
+%   an exactly zero pivot raises selvane:singular.  On one thread here the
+%   route took 0.30 s at n = 20000 and 0.76 s at 50000, three solves each:
+%   its time grows about as n (19.8 s at 10^6 on 15 CPUs, 3.1 GB).
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
 %   gives other bits, as accurate).  It needs hsssolve, built where LAPACK
@@ -115,10 +116,11 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %
 %   Errors.  selvane:nargin (not three to five inputs), selvane:badArgument
 %   (an input that is not a full numeric array; steps not a non-negative
-%   integer or logical scalar; route not one of the three), selvane:notFinite (Inf or NaN in c, r or
-%   b), selvane:sizeMismatch (c, r not vectors of one length n; b without
-%   n rows), and selvane:singular when the elimination meets an exactly
-%   zero pivot (T is singular) or overflows.
+%   integer or logical scalar; route not one of the three),
+%   selvane:notFinite (Inf or NaN in c, r or b), selvane:sizeMismatch (c,
+%   r not vectors of one length n; b without n rows), and selvane:singular
+%   when the elimination meets an exactly zero pivot (T is singular) or
+%   overflows.
 %
 %   Example:
 %       n = 20000;
@@ -130,7 +132,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
   if (nargin < 3 || nargin > 5)
     error ('selvane:nargin', 'selvane_toeplitz: needs three to five inputs: c, r, b [, steps [, route]]');
   end
-  if (nargin < 4 || isempty (steps))
+  if (nargin < 4 || (nargin == 5 && isempty (steps)))
     steps = 10;
   end
   if (nargin < 5)

@@ -199,7 +199,7 @@ function routes ()
   expect (strcmp (route, 'superfast'), 'forced superfast: %s', route);
   [~, ~, ~, route] = selvane_toeplitz (c(1:300), r(1:300), b(1:300));
   expect (strcmp (route, 'dense'), 'n = 300: %s', route);
-  [~, ~, ~, route] = selvane_toeplitz (c, r, b, []);
+  [~, ~, ~, route] = selvane_toeplitz (c, r, b, [], 'auto');
   expect (any (strcmp (route, {'elimination', 'superfast'})), 'n = 600: %s', route);
   % zero columns and many right-hand sides
   B = [randn(600, 3), zeros(600, 1)];
