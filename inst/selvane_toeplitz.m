@@ -36,11 +36,12 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   says which ran: 'dense' (T\b), 'elimination', 'superfast', or
 %   'superfast, then elimination' (see below).  'auto' takes T\b up to
 %   n = 400, the elimination below n = 6000 on one thread
-%   (SELVANE_NUM_THREADS = 1) and below n = 10000 on more, the superfast
+%   (SELVANE_NUM_THREADS = 1) and below n = 4500 on more, the superfast
 %   route from there: the crossovers measured here, where on one thread
 %   the two took 0.068 and 0.070 s at n = 5000, the elimination 0.27 s
 %   against the superfast route's 0.15 at 10000 and 1.2 s against 0.30 at
-%   20000 (a Levinson recursion 0.56 s).
+%   20000 (a Levinson recursion 0.56 s); on 15 CPUs 0.045 s against 0.058
+%   at n = 4000, 0.069 against 0.035 at 5000.
 %     The superfast route.  The indices split into the arcs of a binary
 %   tree (leaves of at most 128); K(i,j) = 1/(x(i) - y(j)), which depends
 %   on n alone, gets nested interpolative bases at tolerance 1e-8 (each
@@ -351,13 +352,13 @@ function n = superfastfrom (threads)
   % The order from which the superfast route is the faster, measured on
   % this machine (bench/toeplitz_routes.m) for a refined solve of one
   % right-hand side: on one thread the two took 0.068 and 0.070 s at n =
-  % 5000, the elimination 0.27 s against 0.15 at 10000.  On more threads
-  % the elimination gains more (five times on 15 threads at n = 20000, the
-  % superfast route about two), which moves the crossover up.
+  % 5000, the elimination 0.097 s against 0.079 at 6000; at the default
+  % count (15 CPUs) the elimination 0.045 s against 0.058 at 4000, 0.069
+  % against 0.035 at 5000.
   if (threads <= 1)
     n = 6000;
   else
-    n = 10000;
+    n = 4500;
   end
 end
 
