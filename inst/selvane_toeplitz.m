@@ -65,7 +65,8 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   beyond, berr and the warning say how far the superfast route got, and
 %   an exactly zero pivot raises selvane:singular.  On one thread here the
 %   route took 0.30 s at n = 20000 and 0.76 s at 50000, three solves each:
-%   its time grows about as n (19.8 s at 10^6 on 15 CPUs, 3.1 GB).
+%   its time grows about as n (7.0 s at 10^6 on 15 CPUs, adding 5.9 GB to
+%   the peak memory).
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
 %   gives other bits, as accurate).  It needs hsssolve, built where LAPACK
