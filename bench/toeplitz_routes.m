@@ -9,7 +9,10 @@ function toeplitz_routes (sizes, kind)
   % the route the default would take, the superfast route's solves
   % (rows of history) and berr, the slope of log time against log n from
   % the previous n, and the process's peak memory added by the superfast
-  % calls (VmHWM after, less VmRSS before, when the peak rose).  The
+  % calls: VmHWM after the first call at an n, reset before it through
+  % /proc/self/clear_refs where the kernel allows it, less VmRSS when the
+  % benchmark started (memory that earlier calls freed and the process
+  % kept is used again, so VmRSS just before would understate it).  The
   % elimination and Levinson run up to n = 50000, T\b up to 4000.  Threads
   % as the environment gives them (SELVANE_NUM_THREADS, OPENBLAS_NUM_THREADS).
   % Needs the build folder and build/bench on the path.
@@ -26,6 +29,7 @@ function toeplitz_routes (sizes, kind)
   printf ('%8s %9s %9s %9s %9s %9s %6s %8s %6s %8s %-12s\n', 'n', 'sf first', 'sf held', 'elim', 'Levinson', ...
           'T\b', 'solves', 'berr', 'slope', 'peak MB', 'auto route');
   last = [];
+  baseline = memory_kb ('VmRSS');
   for n = sizes
     if (strcmp (kind, 'real'))
       c = randn (n, 1); r = randn (n, 1);
@@ -36,13 +40,9 @@ function toeplitz_routes (sizes, kind)
     b = randn (n, 1);
     calls = max (1, min (5, round (2e5 / n)));
     t = inf (1, 5);
-    rss = memory_kb ('VmRSS'); hwm = memory_kb ('VmHWM');
+    reset_peak ();
     tic; [~, berr, h] = selvane_toeplitz (c, r, b, 10, 'superfast'); t(1) = toc;
-    peak = memory_kb ('VmHWM');
-    extra = NaN;
-    if (peak > hwm)
-      extra = (peak - rss) / 1024;
-    end
+    extra = (memory_kb ('VmHWM') - baseline) / 1024;
     for k = 1:calls
       tic; selvane_toeplitz (c, r, b, 10, 'superfast'); t(2) = min (t(2), toc);
       if (n <= 50000 && (k <= 2 || n <= 20000))
@@ -92,5 +92,15 @@ function kb = memory_kb (field)
   m = regexp (text, [field ':\s*(\d+)'], 'tokens', 'once');
   if (~isempty (m))
     kb = str2double (m{1});
+  end
+end
+
+function reset_peak ()
+  % VmHWM back to VmRSS (Linux: "5" into /proc/self/clear_refs), so that
+  % memory freed by earlier calls does not hide the next call's peak.
+  fid = fopen ('/proc/self/clear_refs', 'w');
+  if (fid >= 0)
+    fprintf (fid, '5');
+    fclose (fid);
   end
 end
