@@ -69,7 +69,8 @@ function compression ()
   % residual of C*z = b is about the compression's tolerance, and falls
   % with it; small orders (one leaf, a few levels), an odd order, and
   % leaves of 16 for levels of 16 nodes and more (which share one
-  % compression per size of node) above the leaves.
+  % compression per size of node) above the leaves.  The compact factors
+  % (the default, single precision) add about 1e-8 whatever the tolerance.
   here = fileparts (which ('selvane_toeplitz'));
   old = cd (fullfile (here, 'private'));
   back = onCleanup (@() cd (old));
@@ -79,16 +80,22 @@ function compression ()
     C = (G * B') ./ (x - y.');
     b = crandn (n, 2);
     for leaf = [64 16]
-    last = inf;
-    for tol = [1e-4 1e-8 1e-12]
-      s = hsssolve (1, G, B, tol, leaf, 0);
-      z = hsssolve (2, b);
-      res = max (max (abs (C * z - b)(:)) / (norm (C, inf) * max (abs (z(:)))), eps);
-      expect (res <= 100 * tol, 'n = %d, tol %g: relative residual %g', n, tol, res);
-      expect (res <= max (last, 10 * eps), 'n = %d, tol %g: residual %g above the looser tolerance''s %g', n, tol, res, last);
-      expect (s(1) == 0 && (n > leaf || s(2) == 0), 'n = %d: stats %s', n, mat2str (s));
-      last = res;
-    end
+      last = inf;
+      for tol = [1e-4 1e-8 1e-12]
+        s = hsssolve (1, G, B, tol, leaf, 0, 0);
+        z = hsssolve (2, b);
+        res = max (max (abs (C * z - b)(:)) / (norm (C, inf) * max (abs (z(:)))), eps);
+        expect (res <= 100 * tol, 'n = %d, tol %g: relative residual %g', n, tol, res);
+        expect (res <= max (last, 10 * eps), 'n = %d, tol %g: residual %g above the looser tolerance''s %g', n, tol, res, last);
+        expect (s(1) == 0 && (n > leaf || s(2) == 0), 'n = %d: stats %s', n, mat2str (s));
+        last = res;
+        fbytes = s(5);
+        s = hsssolve (1, G, B, tol, leaf, 0);
+        zc = hsssolve (2, b);
+        resc = max (max (abs (C * zc - b)(:)) / (norm (C, inf) * max (abs (zc(:)))), eps);
+        expect (resc <= 100 * max (tol, 1e-7), 'n = %d, tol %g, compact: relative residual %g', n, tol, resc);
+        expect (n <= leaf || s(5) < fbytes - (n > 500) * 0.25 * fbytes, 'n = %d: compact factors of %d bytes, not %d', n, s(5), fbytes);
+      end
     end
     hsssolve (0);
     s = hsssolve (1, G, B, 1e-12, 16, 0);
@@ -222,6 +229,7 @@ function routes ()
     'selvane:badArgument', {7}
     'selvane:nargin',      {}
     'selvane:nargin',      {1, G, B, 1e-8, 64}
+    'selvane:badArgument', {1, G, B, 1e-8, 64, 0, [1 1]}
     'selvane:badArgument', {1, G(:, 1), B, 1e-8, 64, 0}
     'selvane:badArgument', {1, G, B, 0, 64, 0}
     'selvane:badArgument', {1, G, B, 1e-8, 4, 0}

@@ -126,6 +126,7 @@ struct unwritten : std::allocator<T> {
     }
 };
 using block = std::vector<cplx, unwritten<cplx>>;
+using packedblock = std::vector<std::complex<float>, unwritten<std::complex<float>>>;
 
 /* One node of the factorisation: what the solves need. */
 struct ulvnode {
@@ -137,6 +138,9 @@ struct ulvnode {
     block            vh1;              // the column basis against them (rv x e)
     block            ut;               // the remaining rows' basis ((m-e) x ru) when e = 0 (else in uq)
     block            s12, s21;         // at a parent: K between its children's skeletons
+    // compact factors: uq, top, d21 and vh1 one after the other, in single
+    // precision (those four fields then empty)
+    packedblock      packed;
     // passed to the parent, then dropped
     block            dt, vt;           // (m-e) x (m-e), rv x (m-e)
 };
@@ -148,16 +152,22 @@ struct ulvfactor {
     block root;               // the root's LU
     std::vector<int> ipiv;
     bool singular = false;    // an exactly zero pivot (C singular to the factorisation)
+    bool compact = false;     // factors kept in single precision (see factor)
     size_t bytes() const;
 };
 
 /*
  * Factors C given by G and B (n x 2 each, column-major, real and imaginary
  * parts apart; gi or bi may be null for real data).  Returns 0 or a LAPACK
- * info as buildkbasis does; f.singular tells of a zero pivot.
+ * info as buildkbasis does; f.singular tells of a zero pivot.  compact
+ * keeps the bulk of the factors (the reflectors, the triangles and the
+ * blocks against the eliminated unknowns) in single precision, half the
+ * memory: the factorisation is computed in double, and the solves then
+ * invert a matrix within about 1e-7 of the factored one, which refinement
+ * absorbs as it does the compression's error.
  */
 int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, const double *br, const double *bi,
-           int threads);
+           int threads, bool compact = false);
 
 /*
  * Solves C z = b for nrhs columns: b (n x nrhs, complex, column-major) is

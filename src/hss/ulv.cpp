@@ -40,7 +40,7 @@ struct generators {
 };
 
 struct workspace {
-    std::vector<cplx> d, u, v, tmp, tau, work, ua, ub;
+    std::vector<cplx> d, u, v, tmp, tau, work, ua, ub, unpacked;
 };
 
 int rankr(const kbasis &kb, int v) { return int(kb.rowskel[v].size()); }
@@ -55,9 +55,41 @@ const cplx *basisof(const ulvnode &nd, cplx *scratch)
 {
     if (nd.e == 0) return nd.ut.data();
     const int s = nd.m - nd.e, ru = nd.ru;
+    if (!nd.packed.empty()) {
+        for (int j = 0; j < ru; ++j)
+            for (int r = 0; r < s; ++r)
+                scratch[r + size_t(j) * s] =
+                    r >= j ? cplx(nd.packed[nd.e + r + size_t(j) * nd.m]) : cplx(0.0);
+        return scratch;
+    }
     for (int j = 0; j < ru; ++j)
         for (int r = 0; r < s; ++r) scratch[r + size_t(j) * s] = r >= j ? nd.uq[nd.e + r + size_t(j) * nd.m] : 0.0;
     return scratch;
+}
+
+/* The sizes of a node's four stored blocks: uq, top, d21, vh1. */
+struct blocksizes {
+    size_t uq, top, d21, vh1;
+    size_t total() const { return uq + top + d21 + vh1; }
+};
+
+blocksizes sizesof(const ulvnode &nd)
+{
+    const size_t m = nd.m, e = nd.e, s = m - e;
+    return {m * nd.ru, e * m, s * e, size_t(nd.rv) * e};
+}
+
+/* A node's stored blocks as doubles: its own fields, or the compact ones unpacked into scratch. */
+struct nodeview {
+    const cplx *uq, *top, *d21, *vh1;
+};
+
+nodeview viewof(const ulvnode &nd, cplx *scratch)
+{
+    if (nd.packed.empty()) return {nd.uq.data(), nd.top.data(), nd.d21.data(), nd.vh1.data()};
+    const blocksizes z = sizesof(nd);
+    for (size_t i = 0; i < z.total(); ++i) scratch[i] = cplx(nd.packed[i]);
+    return {scratch, scratch + z.uq, scratch + z.uq + z.top, scratch + z.uq + z.top + z.d21};
 }
 
 /* c (m x n, leading dimension ldc) from a (leading dimension lda) */
@@ -87,16 +119,18 @@ size_t ulvfactor::bytes() const
 {
     size_t b = (root.size()) * sizeof(cplx) + ipiv.size() * sizeof(int);
     for (const ulvnode &v : node)
-        b += (v.uq.size() + v.tauu.size() + v.top.size() + v.taul.size() + v.d21.size() + v.vh1.size() +
+        b += v.packed.size() * sizeof(std::complex<float>) +
+             (v.uq.size() + v.tauu.size() + v.top.size() + v.taul.size() + v.d21.size() + v.vh1.size() +
               v.ut.size() + v.s12.size() + v.s21.size()) *
              sizeof(cplx);
     return b;
 }
 
 int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, const double *br, const double *bi,
-           int threads)
+           int threads, bool compact)
 {
     f = ulvfactor();
+    f.compact = compact;
     f.n = kb.n;
     f.kb = &kb;
     const hsstree &t = kb.tree;
@@ -134,12 +168,16 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
             nd.e = std::max(0, m - nd.ru);
             const int e = nd.e, s = m - e;
             if (e > 0) {
-                nd.uq.resize(size_t(m) * nd.ru);
                 nd.tauu.resize(nd.ru);
-                nd.top.resize(size_t(e) * m);
                 nd.taul.resize(e);
-                nd.d21.resize(size_t(s) * e);
-                nd.vh1.resize(size_t(nd.rv) * e);
+                if (compact) {
+                    nd.packed.resize(sizesof(nd).total());
+                } else {
+                    nd.uq.resize(size_t(m) * nd.ru);
+                    nd.top.resize(size_t(e) * m);
+                    nd.d21.resize(size_t(s) * e);
+                    nd.vh1.resize(size_t(nd.rv) * e);
+                }
             }
             if (e == 0) nd.ut.resize(size_t(s) * nd.ru);
             nd.dt.resize(size_t(s) * s);
@@ -245,14 +283,26 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 }
                 for (int r = 0; r < e; ++r)
                     if (D[r + size_t(r) * m] == 0.0) zero[v] = 1;
-                std::copy(U, U + size_t(m) * ru, nd.uq.data());
                 std::copy(w.tau.data(), w.tau.data() + ru, nd.tauu.data());
                 std::copy(w.tau.data() + ru, w.tau.data() + ru + e, nd.taul.data());
-                copyblock(e, m, D, m, nd.top.data(), e);
-                copyblock(s, e, D + e, m, nd.d21.data(), s);
                 copyblock(s, s, D + e + size_t(e) * m, m, nd.dt.data(), s);
-                copyblock(rv, e, V, ld(rv), nd.vh1.data(), ld(rv));
                 copyblock(rv, s, V + size_t(e) * rv, ld(rv), nd.vt.data(), ld(rv));
+                if (compact) {
+                    // uq, top (e x m), d21 (s x e), vh1 (rv x e), each rounded once to single precision
+                    std::complex<float> *p = nd.packed.data();
+                    for (size_t i = 0; i < size_t(m) * ru; ++i) *p++ = std::complex<float>(U[i]);
+                    for (int j = 0; j < m; ++j)
+                        for (int r = 0; r < e; ++r) *p++ = std::complex<float>(D[r + size_t(j) * m]);
+                    for (int j = 0; j < e; ++j)
+                        for (int r = 0; r < s; ++r) *p++ = std::complex<float>(D[e + r + size_t(j) * m]);
+                    for (int j = 0; j < e; ++j)
+                        for (int r = 0; r < rv; ++r) *p++ = std::complex<float>(V[r + size_t(j) * rv]);
+                } else {
+                    std::copy(U, U + size_t(m) * ru, nd.uq.data());
+                    copyblock(e, m, D, m, nd.top.data(), e);
+                    copyblock(s, e, D + e, m, nd.d21.data(), s);
+                    copyblock(rv, e, V, ld(rv), nd.vh1.data(), ld(rv));
+                }
             } else {
                 copyblock(m, m, D, m, nd.dt.data(), ld(m));
                 copyblock(m, ru, U, m, nd.ut.data(), ld(m));
@@ -275,12 +325,12 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
 
 namespace {
 
-/* x -= Ut t for a node's remaining rows' basis Ut and t (ru x nrhs, overwritten). */
-void takebasis(const ulvnode &nd, cplx *t, int ru, int nrhs, cplx *x, int ldx)
+/* x -= Ut t for a node's remaining rows' basis Ut and t (ru x nrhs, overwritten); scratch for Ut. */
+void takebasis(const ulvnode &nd, cplx *t, int ru, int nrhs, cplx *x, int ldx, cplx *scratch)
 {
     const int s = nd.m - nd.e;
-    if (nd.e == 0) {
-        lapack::gemm('N', 'N', s, nrhs, ru, -1.0, nd.ut.data(), ld(s), t, ld(ru), 1.0, x, ldx);
+    if (nd.e == 0 || !nd.packed.empty()) {
+        lapack::gemm('N', 'N', s, nrhs, ru, -1.0, basisof(nd, scratch), ld(s), t, ld(ru), 1.0, x, ldx);
         return;
     }
     // s = ru: Ut is the lower triangle of uq's last ru rows
@@ -307,9 +357,14 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
     const int members = std::max(1, threads);
     const int K = 2 * std::max(1, kb.maxrank());
     std::vector<workspace> space(members);
+    size_t packedmost = 0;
+    for (const ulvnode &nd : f.node)
+        if (!nd.packed.empty()) packedmost = std::max(packedmost, sizesof(nd).total());
     for (workspace &w : space) {
         w.tmp.resize(size_t(K) * nrhs);
         w.work.resize(64 * size_t(nrhs + mmax + 1));
+        w.ua.resize(size_t(mmax) * K);
+        w.unpacked.resize(packedmost);
     }
     std::atomic<int> failure{0};
 
@@ -334,12 +389,12 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
                     lapack::gemm('N', 'N', kr1, nrhs, kc2, 1.0, nd.s12.data(), ld(kr1),
                                  q[c2].data() + size_t(tt) * kc2, ld(bb.rv), 0.0, w.tmp.data() + size_t(tt) * kr1,
                                  ld(2 * kr1));
-                takebasis(a, w.tmp.data(), 2 * kr1, nrhs, x, m);
+                takebasis(a, w.tmp.data(), 2 * kr1, nrhs, x, m, w.ua.data());
                 for (int tt = 0; tt < 2; ++tt)
                     lapack::gemm('N', 'N', kr2, nrhs, kc1, 1.0, nd.s21.data(), ld(kr2),
                                  q[c1].data() + size_t(tt) * kc1, ld(a.rv), 0.0, w.tmp.data() + size_t(tt) * kr2,
                                  ld(2 * kr2));
-                takebasis(bb, w.tmp.data(), 2 * kr2, nrhs, x + s1, m);
+                takebasis(bb, w.tmp.data(), 2 * kr2, nrhs, x + s1, m, w.ua.data());
                 if (level > 0) {
                     const int kc = rankc(kb, v);
                     const cplx *Wc = kb.colW(v);
@@ -358,15 +413,16 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
                 return;
             }
             if (e > 0) {
+                const nodeview nv = viewof(nd, w.unpacked.data());
                 const int info =
-                    lapack::unmql('L', 'C', m, nrhs, nd.ru, nd.uq.data(), m, nd.tauu.data(), x, m, w.work.data(), lw);
+                    lapack::unmql('L', 'C', m, nrhs, nd.ru, nv.uq, m, nd.tauu.data(), x, m, w.work.data(), lw);
                 if (info) {
                     failure = std::abs(info);
                     return;
                 }
-                lapack::trsm('L', 'L', 'N', 'N', e, nrhs, 1.0, nd.top.data(), e, x, m);
-                lapack::gemm('N', 'N', m - e, nrhs, e, -1.0, nd.d21.data(), ld(m - e), x, m, 1.0, x + e, m);
-                lapack::gemm('N', 'N', nd.rv, nrhs, e, 1.0, nd.vh1.data(), ld(nd.rv), x, m, 1.0, qv, ld(nd.rv));
+                lapack::trsm('L', 'L', 'N', 'N', e, nrhs, 1.0, nv.top, e, x, m);
+                lapack::gemm('N', 'N', m - e, nrhs, e, -1.0, nv.d21, ld(m - e), x, m, 1.0, x + e, m);
+                lapack::gemm('N', 'N', nd.rv, nrhs, e, 1.0, nv.vh1, ld(nd.rv), x, m, 1.0, qv, ld(nd.rv));
             }
         };
         forlevel(nodes, members, work);
@@ -383,8 +439,9 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
             cplx *x = beta[v].data();
             copyblock(m - e, nrhs, beta[p].data() + offset, f.node[p].m, x + e, m);
             if (e > 0) {
+                const nodeview nv = viewof(nd, w.unpacked.data());
                 const int info =
-                    lapack::unmlq('L', 'C', m, nrhs, e, nd.top.data(), e, nd.taul.data(), x, m, w.work.data(), lw);
+                    lapack::unmlq('L', 'C', m, nrhs, e, nv.top, e, nd.taul.data(), x, m, w.work.data(), lw);
                 if (info) failure = std::abs(info);
             }
             if (t.leaf(v)) copyblock(m, nrhs, x, m, b + t.lo[v], n);
