@@ -54,18 +54,18 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route)
 %   is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j) times a constant (the
 %   indices taken modulo n), so nodes of one size share their bases: K's
 %   take some milliseconds and megabytes (5 MB at n = 10^5) and are kept
-%   for the next call with the same n; the factors, about 5 KB per
-%   unknown, for the call only.  The first solve's backward error is about
-%   1e-9; refinement as below brings it to eps's level in two or three more
-%   solves.  Columns still above 8*eps after refinement (T too
-%   ill-conditioned for the compression) are solved again by the
-%   elimination and keep the better of the two; history then has the
-%   superfast rows first.  That is done up to n = 10^5 only (where the
+%   for the next call with the same n; the factors, their bulk in single
+%   precision (about 2.6 KB per unknown), for the call only.  The first
+%   solve's backward error is about 1e-8; refinement as below brings it to
+%   eps's level in two or three more solves.  Columns still above 8*eps
+%   after refinement (T too ill-conditioned for the compression) are
+%   solved again by the elimination and keep the better of the two;
+%   history then has the superfast rows first.  That is done up to n = 10^5 only (where the
 %   elimination takes some seconds on all CPUs, about a minute on one);
 %   beyond, berr and the warning say how far the superfast route got, and
 %   an exactly zero pivot raises selvane:singular.  On one thread here the
 %   route took 0.30 s at n = 20000 and 0.76 s at 50000, three solves each:
-%   its time grows about as n (7.0 s at 10^6 on 15 CPUs, adding 5.9 GB to
+%   its time grows about as n (6.8 s at 10^6 on 15 CPUs, adding 3.8 GB to
 %   the peak memory).
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
