@@ -5,7 +5,8 @@ function file = build_selvane (outdir)
 %   help text selvane.m and the solvers: selvane.mexa64 (or the suffix of
 %   your platform) in MATLAB, selvane.mex in GNU Octave, and the solvers'
 %   engine cauchysolve in the folder private/ there, which only the
-%   solvers call.  Then
+%   solvers call, and in Octave beside it hsssolve, selvane_toeplitz's
+%   superfast route (linked with Octave's LAPACK and BLAS).  Then
 %
 %       addpath /path/to/selvane/inst
 %       help selvane
@@ -67,6 +68,17 @@ function file = build_selvane (outdir)
     mkdir (privdir);
   end
   buildone (srcdir, privdir, 'cauchysolve', [gateway('solve.cpp', 'solvemex.cpp'), core]);
+  % The superfast route of selvane_toeplitz, hsssolve, needs LAPACK and
+  % BLAS: Octave's own (-llapack -lblas).  MATLAB's have 64-bit integers,
+  % which src/hss/lapack.h does not declare, so there it is not built and
+  % selvane_toeplitz keeps to the elimination.
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    listing = dir (fullfile (srcdir, 'hss', '*.cpp'));
+    hss = cellfun (@(n) fullfile (srcdir, 'hss', n), {listing.name}, 'UniformOutput', false);
+    hss = [gateway('hsssolve.cpp', 'arguments.cpp', 'mexversion.cpp'), hss, ...
+           {fullfile(srcdir, 'sharing', 'team.cpp'), fullfile(srcdir, 'sharing', 'cpus.cpp')}];
+    buildone (srcdir, privdir, 'hsssolve', hss, {'-llapack', '-lblas'});
+  end
 
   % The help text, and the solvers written over the module, go with it.
   for mfile = {'selvane.m', 'selvane_solve.m', 'selvane_toeplitz.m'}
@@ -107,13 +119,16 @@ function f = flags (srcdir)
   f = {'-std=c++17', '-ffp-contract=off', '-fno-fast-math', '-pthread', ['-I' srcdir]};
 end
 
-function file = buildone (srcdir, outdir, name, sources)
+function file = buildone (srcdir, outdir, name, sources, libraries)
   % One MEX-file, name, from the given sources (in Octave, object files of
-  % compileall among them), into outdir.
+  % compileall among them) and libraries, into outdir.
+  if (nargin < 5)
+    libraries = {};
+  end
   if (exist ('OCTAVE_VERSION', 'builtin'))
     file = fullfile (outdir, [name '.mex']);
     args = [{'--mex'}, flags(srcdir), {'-DSELVANE_OCTAVE', ...
-            ['-Wl,--version-script=' fullfile(srcdir, 'gateway', 'selvane.map')], '-o', file}, sources];
+            ['-Wl,--version-script=' fullfile(srcdir, 'gateway', 'selvane.map')], '-o', file}, sources, libraries];
     [output, status] = mkoctfile (args{:});
     if (status ~= 0)
       error ('build_selvane: mkoctfile failed on %s:\n%s', name, output);

@@ -1,8 +1,10 @@
-function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
+function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, varargin)
 %SELVANE_TOEPLITZ Solve a Toeplitz system T*x = b through selvane.
 %   x = selvane_toeplitz(c, r, b)
 %   x = selvane_toeplitz(c, r, b, steps)
+%   x = selvane_toeplitz(c, r, b, steps, route)
 %   [x, berr, history] = selvane_toeplitz(...)
+%   [x, berr, history, route] = selvane_toeplitz(...)
 %
 %   T = toeplitz(c, r) is n-by-n, real or complex, with first column c and
 %   first row r.  c(1) is the diagonal and r(1) is not used at all, at
@@ -32,6 +34,48 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
 %   blocks and loses accuracy on indefinite T; selvane_toeplitz does
 %   neither.
 %
+%   Routes.  route, a fifth input, is 'auto' (the default), 'superfast'
+%   or 'elimination' (steps = [] before it keeps the default); the fourth output
+%   says which ran: 'dense' (T\b), 'elimination', 'superfast', or
+%   'superfast, then elimination' (see below).  'auto' takes T\b up to
+%   n = 400, the elimination below n = 6000 on one thread
+%   (SELVANE_NUM_THREADS = 1) and below n = 4500 on more, the superfast
+%   route from there: the crossovers measured here, where on one thread
+%   the two took 0.068 and 0.070 s at n = 5000, the elimination 0.27 s
+%   against the superfast route's 0.15 at 10000 and 1.2 s against 0.30 at
+%   20000 (a Levinson recursion 0.56 s); on 15 CPUs 0.045 s against 0.058
+%   at n = 4000, 0.069 against 0.035 at 5000.
+%     The superfast route.  The indices split into the arcs of a binary
+%   tree (leaves of at most 128); K(i,j) = 1/(x(i) - y(j)), which depends
+%   on n alone, gets nested interpolative bases at tolerance 1e-8 (each
+%   arc's rows and columns against its neighbours' and against proxy
+%   points round it), and C = sum of diag(G(:,t))*K*diag(conj(B(:,t)))
+%   gets bases of twice K's ranks (about 70 here) from them.  C is factored
+%   by a ULV factorisation in O(n k^2): per node a QL of its row basis, an
+%   LQ of the rows that basis leaves free and a triangular solve, with LU
+%   and partial pivoting at the root, all from LAPACK and BLAS; each solve
+%   is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j) times a constant (the
+%   indices taken modulo n), so nodes of one size share their bases: K's
+%   take some milliseconds and megabytes (5 MB at n = 10^5) and are kept
+%   for the next call with the same n; the factors, their bulk in single
+%   precision (about 2.6 KB per unknown), for the call only.  The first
+%   solve's backward error is about 1e-8; refinement as below brings it to
+%   eps's level in two or three more solves.  Columns still above 8*eps
+%   after refinement (T too ill-conditioned for the compression) are
+%   solved again by the elimination and keep the better of the two;
+%   history then has the superfast rows first.  That is done up to n = 10^5 only (where the
+%   elimination takes some seconds on all CPUs, about a minute on one);
+%   beyond, berr and the warning say how far the superfast route got, and
+%   an exactly zero pivot raises selvane:singular.  On one thread here the
+%   route took 0.30 s at n = 20000 and 0.76 s at 50000, three solves each:
+%   its time grows about as n (6.8 s at 10^6 on 15 CPUs, adding 3.8 GB to
+%   the peak memory).
+%   Its results are the same bits for every SELVANE_NUM_THREADS, given
+%   the LAPACK and BLAS the host has loaded (another library or version
+%   gives other bits, as accurate).  It needs hsssolve, built where LAPACK
+%   is (Octave; not the MATLAB build): without it, 'superfast' runs the
+%   elimination and says so.
+%
 %   Iterative refinement, on by default.  After the first solve the
 %   residual b - T*x is formed by FFTs (T inside a circulant of order 2n),
 %   and T*d = residual is solved for a correction, one more elimination
@@ -53,8 +97,9 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
 %   like it.  A berr at that level says the backward error is at most about
 %   that much, not that it was measured (it is often smaller).  history
 %   holds berr after the first solve (row 1) and after each refinement
-%   step (one row each), so rows(history) is the number of eliminations; a
-%   column that has stopped repeats its berr in the later rows.
+%   step (one row each), so rows(history) is the number of solves, of
+%   either route; a column that has stopped repeats its berr in the later
+%   rows.
 %   A warning selvane:inaccurate is given when some column's backward
 %   error is measured above 8*eps: x then solves exactly only a system
 %   that far from T*x = b, where T\b would usually do better.  A berr at
@@ -89,13 +134,14 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
 %   comes to within a few times eps; on the Gaussian of s = 3 it stays at
 %   about 10 times Levinson's, and berr and the warning say so.
 %
-%   Errors.  selvane:nargin (fewer than three or more than four inputs),
+%   Errors.  selvane:nargin (fewer than three or more than five inputs),
 %   selvane:badArgument (an input that is not a full numeric array; steps
-%   not a non-negative integer or logical scalar), selvane:notFinite (Inf
-%   or NaN in c, b or r(2:n)), selvane:sizeMismatch (c, r not vectors of
-%   one length n; b not an n-by-k matrix, the message giving its size),
-%   and selvane:singular when the elimination meets an exactly zero pivot
-%   (T is singular) or overflows.
+%   not a non-negative integer or logical scalar; route not one of the
+%   three), selvane:notFinite (Inf or NaN in c, b or r(2:n)),
+%   selvane:sizeMismatch (c, r not vectors of one length n; b not an
+%   n-by-k matrix, the message giving its size), and selvane:singular when
+%   the elimination meets an exactly zero pivot (T is singular) or
+%   overflows.
 %
 %   Example:
 %       n = 20000;
@@ -104,10 +150,14 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
 %       [x, berr] = selvane_toeplitz(c, r, b);     % T would need 6.4 GB
 %
 %   See also SELVANE_SOLVE, SELVANE, TOEPLITZ, MLDIVIDE.
-  if (nargin < 3 || nargin > 4)
-    error ('selvane:nargin', 'selvane_toeplitz: needs three or four inputs: c, r, b [, steps]');
+  if (nargin < 3 || nargin > 5)
+    error ('selvane:nargin', 'selvane_toeplitz: needs three to five inputs: c, r, b [, steps [, route]]');
   end
-  if (nargin < 4)
+  if (nargin < 5)
+    route = 'auto';
+  end
+  asked = route;
+  if (nargin < 4 || (nargin == 5 && isempty (steps)))
     [c, r, b, steps] = checkinputs (c, r, b);
   else
     [c, r, b, steps] = checkinputs (c, r, b, steps);
@@ -116,6 +166,7 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
   k = size (b, 2);
   allreal = isreal (c) && isreal (r) && isreal (b);
   x = zeros (n, k); berr = zeros (1, k); history = zeros (0, k);
+  route = chooseroute (asked, n);
   live = any (b ~= 0, 1);              % a zero column of b has the solution 0, exactly
   if (n == 0 || ~any (live))
     return;
@@ -139,10 +190,12 @@ function [x, berr, history] = selvane_toeplitz (c, r, b, steps, varargin)
   t = prepare (scaled (c, -e), scaled (r, -e), allreal);
   bs = scaled (b(:, live), -f);
   measured = false (1, k);
-  if (n <= densemost ())
+  if (strcmp (route, 'dense'))
     xs = densesolve (t, bs);
     [~, berr(live), measured(live)] = residual (t, xs, bs);
     h = berr(live);
+  elseif (strcmp (route, 'superfast'))
+    [xs, berr(live), h, route, measured(live)] = refinesuperfast (t, bs, steps, n <= 1e5);
   else
     [xs, berr(live), h, measured(live)] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), bs, steps);
   end
@@ -221,7 +274,11 @@ end
 function x = solve (t, b)
   % T*x = b as C*z = F*b with C = F*T*D*inv(F) and x = D*inv(F)*z.
   try
-    z = cauchysolve (t.x, t.y, t.G, t.B, fft (b, [], 1));
+    if (isfield (t, 'superfast') && t.superfast)
+      z = hsssolve (2, fft (b, [], 1));
+    else
+      z = cauchysolve (t.x, t.y, t.G, t.B, fft (b, [], 1));
+    end
   catch err
     if (strcmp (err.identifier, 'selvane:singular'))
       error ('selvane:singular', 'selvane_toeplitz: T is singular (%s)', err.message);
@@ -310,6 +367,114 @@ function v = infnorm (c, r)
   n = numel (c);
   s = cumsum ([0; abs(r(n:-1:2)); abs(c)]);
   v = max (s(n+1:2*n) - s(1:n));
+end
+
+function route = chooseroute (asked, n)
+  % The route by n and the thread count (see Routes): T\b up to
+  % densemost (), the elimination up to the crossover, the superfast route
+  % from there on; or the one asked for.
+  if (~ischar (asked) || ~any (strcmp (asked, {'auto', 'superfast', 'elimination'})))
+    error ('selvane:badArgument', 'selvane_toeplitz: route must be ''auto'', ''superfast'' or ''elimination''');
+  end
+  route = asked;
+  if (strcmp (asked, 'auto'))
+    if (n <= densemost ())
+      route = 'dense';
+    elseif (n >= superfastfrom (threadcount ()))
+      route = 'superfast';
+    else
+      route = 'elimination';
+    end
+  end
+end
+
+function n = superfastfrom (threads)
+  % The order from which the superfast route is the faster, measured on
+  % this machine (bench/toeplitz_routes.m) for a refined solve of one
+  % right-hand side: on one thread the two took 0.068 and 0.070 s at n =
+  % 5000, the elimination 0.097 s against 0.079 at 6000; at the default
+  % count (15 CPUs) the elimination 0.045 s against 0.058 at 4000, 0.069
+  % against 0.035 at 5000.
+  if (threads <= 1)
+    n = 6000;
+  else
+    n = 4500;
+  end
+end
+
+function p = threadcount ()
+  % The threads a call may have: SELVANE_NUM_THREADS, else the CPUs.
+  p = threadsasked ();
+  if (p == 0 && exist ('nproc'))
+    p = nproc ();
+  elseif (p == 0)
+    p = maxNumCompThreads ();
+  end
+end
+
+function p = threadsasked ()
+  % SELVANE_NUM_THREADS when it is a count of decimal digits above 0, else
+  % 0 (the default count), as the elimination reads it.
+  s = getenv ('SELVANE_NUM_THREADS');
+  p = 0;
+  if (~isempty (s) && all (s >= '0' & s <= '9'))
+    p = str2double (s);
+  end
+end
+
+function [tol, leaf] = superfastparameters ()
+  % The compression's tolerance and leaf size, chosen by measurement.
+  tol = 1e-8;
+  leaf = 128;
+end
+
+function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallback)
+  % The superfast route, refined as the elimination is; with fallback,
+  % columns it leaves above 8*eps (T ill-conditioned for the compression)
+  % are solved again by the elimination, and each column keeps the better
+  % of the two (not when refinement is off).  history holds both routes'
+  % rows, the superfast ones first.
+  route = 'superfast';
+  [tol, leaf] = superfastparameters ();
+  try
+    s = hsssolve (1, t.G, t.B, tol, leaf, threadsasked ());
+  catch err
+    if (~any (strcmp (err.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})))
+      rethrow (err);
+    end
+    s = [];                            % not built here (no LAPACK): the elimination only
+  end
+  if (~isempty (s) && s(1))
+    hsssolve (0);                      % an exactly zero pivot in the factorisation
+    if (~fallback)
+      error ('selvane:singular', 'selvane_toeplitz: T is singular (the superfast factorisation met an exactly zero pivot)');
+    end
+  end
+  if (isempty (s) || s(1))
+    [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
+    route = 'elimination';
+    if (~isempty (s))
+      route = 'superfast, then elimination';
+    end
+    return;
+  end
+  drop = onCleanup (@() hsssolve (0));
+  t.superfast = true;
+  [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
+  clear drop;
+  bad = find (berr > 8 * eps);
+  if (~isempty (bad) && steps > 0 && fallback)
+    t.superfast = false;
+    [xe, berre, he, seene] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b(:, bad), steps);
+    better = berre < berr(bad);
+    x(:, bad(better)) = xe(:, better);
+    berr(bad(better)) = berre(better);
+    seen(bad(better)) = seene(better);
+    more = repmat (berr, rows (he), 1);
+    more(:, bad) = min (he, berr(bad));
+    history = [history; more];
+    route = 'superfast, then elimination';
+  end
 end
 
 function [c, r, b, steps] = checkinputs (c, r, b, steps)
@@ -784,8 +949,10 @@ end
 %!   "selvane:nargin",       {}
 %!   "selvane:nargin",       {c}
 %!   "selvane:nargin",       {c, r}
-%!   "selvane:nargin",       {c, r, b, 10, 1}
-%!   "selvane:nargin",       {c, r, b, 10, 1, 2}
+%!   "selvane:nargin",       {c, r, b, 10, "auto", 1}
+%!   "selvane:nargin",       {c, r, b, 10, "auto", 1, 2}
+%!   "selvane:badArgument",  {c, r, b, 10, 1}
+%!   "selvane:badArgument",  {c, r, b, 10, "fastest"}
 %!   "selvane:badArgument",  {c, r, "abc"}
 %!   "selvane:badArgument",  {c, {r}, b}
 %!   "selvane:badArgument",  {c, r, b, -1}

@@ -7,7 +7,7 @@ function check_example ()
   d = tempname ();
   mkdir (d);
   unwind_protect
-    out = evalc ('selvane_example (d)');
+    out = evalc ('selvane_example (d, 50000)');   % the Toeplitz rows past 50000 are the demo's, not the test's
     printf ('%s', out);
     for name = {'selvane-time.png', 'selvane-error.png', 'selvane-toeplitz.png'}
       f = fullfile (d, name{1});

@@ -1,12 +1,14 @@
-function selvane_example (outdir)
+function selvane_example (outdir, toeplitzmax)
   % selvane_example (outdir) -- the main job: selvane on Cauchy-like
   % problems of thousands of rows in both modes, against the dense LAPACK
   % route from the same generators.  Prints the agreement and the times
   % side by side, then times both routes over a range of sizes (selvane on
   % to n = 20000, far past where the dense route stops), measures the error
   % of each against a reference computed in double-double arithmetic,
-  % solves complex Toeplitz systems of n = 1000 to 50000 with
-  % selvane_toeplitz beside T\b where that runs in seconds, and the
+  % solves complex Toeplitz systems of n = 1000 to 10^6 (or toeplitzmax)
+  % with selvane_toeplitz, each route forced beside the one it chooses, a
+  % Levinson recursion (to n = 50000, when toeplitz_levinson is on the
+  % path) and T\b where that runs in seconds, and the
   % Toeplitz families of selvane_toeplitz's accuracy table (random, KMS,
   % Parter, singular leading blocks, Gaussian, prolate) at n = 1000 beside
   % T\b, with backward errors from exact residuals, and draws it all in
@@ -23,6 +25,9 @@ function selvane_example (outdir)
   % (scripts/example does exactly that.)
   if (nargin < 1)
     outdir = pwd ();
+  end
+  if (nargin < 2)
+    toeplitzmax = 1e6;
   end
   rand ('seed', 2024); randn ('seed', 2024);
 
@@ -147,12 +152,16 @@ function selvane_example (outdir)
   printf ('\n');
 
   %% Toeplitz systems through the solver
-  nt = [1000 2000 5000 10000 20000 50000];
+  nt = [1000 2000 5000 10000 20000 50000 125000 250000 1000000];
+  nt = nt(nt <= toeplitzmax);
+  eliminationmax = 50000;            % the O(n^2) route where it takes seconds
+  levinson = exist ('toeplitz_levinson') == 3;
   densemax = 5000;                   % T\b where it takes seconds, not minutes
   exactmax = densemax;               % backward errors from exact residuals up to here
-  tt = NaN (numel (nt), 2);          % selvane_toeplitz, dense T\b
+  tt = NaN (numel (nt), 5);          % selvane_toeplitz, dense T\b, elimination, superfast, Levinson
+  chosen = cell (numel (nt), 1);
   et = NaN (numel (nt), 3);          % backward error: first solve, refined, T\b
-  ts = NaN (numel (nt), 2);          % spread of the three calls of each
+  ts = NaN (numel (nt), 5);          % spread of the three calls of each
   calls = zeros (numel (nt), 1);
   warning ('off', 'selvane:inaccurate', 'local');  % the first solves, before refinement, are above it
   warning ('off', 'Octave:singular-matrix', 'local');
@@ -171,12 +180,19 @@ function selvane_example (outdir)
     if (dense)
       T = toeplitz (tc, tr);
     end
-    times = NaN (3, 2);                % three calls of each, in turns
+    times = NaN (3, 5);                % three calls of each, in turns
     for j = 1:3
-      tic; [x, berr, history] = selvane_toeplitz (tc, tr, b); times(j, 1) = toc;
+      tic; [x, berr, history, chosen{k}] = selvane_toeplitz (tc, tr, b); times(j, 1) = toc;
       if (dense)
         tic; xd = T \ b; times(j, 2) = toc;
       end
+      if (n <= eliminationmax)
+        tic; selvane_toeplitz (tc, tr, b, [], 'elimination'); times(j, 3) = toc;
+        if (levinson)
+          tic; toeplitz_levinson (tc, tr, b); times(j, 5) = toc;
+        end
+      end
+      tic; selvane_toeplitz (tc, tr, b, [], 'superfast'); times(j, 4) = toc;
     end
     clear T;
     tt(k, :) = min (times, [], 1);
@@ -200,7 +216,12 @@ function selvane_example (outdir)
     end
   end
   printf ('  (calls: the first solve and the refinement steps)\n');
-  noisy (nt, tt, ts, {'selvane_toeplitz', 'T\b'});
+  printf ('  %6s   %-28s  %11s  %9s  %9s\n', 'n', 'route chosen', 'elimination', 'superfast', 'Levinson');
+  for k = 1:numel (nt)
+    printf ('  %6d   %-28s  %11s  %9s  %9s\n', nt(k), chosen{k}, seconds (tt(k, 3)), seconds (tt(k, 4)), ...
+            seconds (tt(k, 5)));
+  end
+  noisy (nt, tt, ts, {'selvane_toeplitz', 'T\b', 'the elimination', 'the superfast route', 'Levinson'});
   printf ('\n');
 
   %% Toeplitz families, n = 1000: the accuracy table of selvane_toeplitz's help
@@ -396,15 +417,20 @@ end
 
 function draw_toeplitz (nt, tt, et, calls, exactmax, file)
   % Time (left) and backward error (right) of the Toeplitz solves against
-  % n, selvane_toeplitz beside T\b where it ran.  The refined errors above
+  % n, selvane_toeplitz beside each of its routes forced, a Levinson
+  % recursion and T\b where they ran.  The refined errors above
   % exactmax are selvane_toeplitz's own berr, a bound at its FFT
   % residual's rounding: drawn apart, hollow.
   h = figure ('visible', 'off');
   blue = [0 0.35 0.7]; red = [0.8 0.3 0]; grey = [0.4 0.4 0.4];
+  green = [0.1 0.55 0.2]; purple = [0.5 0.2 0.6]; brown = [0.55 0.4 0.1];
   subplot (1, 2, 1);
   loglog (nt, tt(:, 1), 'o-', 'color', blue, 'markerfacecolor', blue, 'linewidth', 1.5, ...
           nt, tt(:, 1) ./ calls, 'o:', 'color', blue, 'linewidth', 1.5, ...
-          nt, tt(:, 2), 's--', 'color', red, 'linewidth', 1.5);
+          nt, tt(:, 2), 's--', 'color', red, 'linewidth', 1.5, ...
+          nt, tt(:, 3), 'd-', 'color', purple, 'linewidth', 1, ...
+          nt, tt(:, 4), '^-', 'color', green, 'linewidth', 1, ...
+          nt, tt(:, 5), 'v--', 'color', brown, 'linewidth', 1);
   hold on;
   n2 = [nt(1), nt(end)];
   loglog (n2, 0.5 * tt(end, 1) * (n2 / nt(end)) .^ 2, '-.', 'color', grey, 'linewidth', 1);
@@ -415,7 +441,8 @@ function draw_toeplitz (nt, tt, et, calls, exactmax, file)
   xlabel ('n');
   ylabel ('time (s)');
   title ('Toeplitz T*x = b, complex, time');
-  legend ({'selvane_toeplitz (refined)', 'the same, per call of selvane', 'dense LU (T formed)', 'slope 2'}, ...
+  legend ({'selvane_toeplitz (refined)', 'the same, per call of selvane', 'dense LU (T formed)', ...
+           'the elimination, forced', 'the superfast route, forced', 'Levinson recursion', 'slope 2'}, ...
           'location', 'northwest', 'interpreter', 'none');
   subplot (1, 2, 2);
   u = et / eps;                       % in units of eps: gnuplot drops ticks near 1e-8 of the span
@@ -479,4 +506,13 @@ function draw_errors (ne, e, c, file)
           'mode 1: selvane', 'mode 1: dense route', 'cond(M11), shuffled nodes', ...
           'location', 'northwest');
   save_png (h, file);
+end
+
+function t = seconds (v)
+  % v as a time in seconds, or '-' where it was not measured.
+  if (isfinite (v))
+    t = sprintf ('%.3f s', v);
+  else
+    t = '-';
+  end
 end
