@@ -66,7 +66,7 @@ function file = build_selvane (outdir)
   if (~exist (privdir, 'dir'))
     mkdir (privdir);
   end
-  buildone (srcdir, privdir, 'cauchysolve', [gateway('solve.cpp', 'solvemex.cpp'), core]);
+  buildone (srcdir, privdir, 'cauchysolve', [gateway('cauchysolve.cpp', 'solvemex.cpp'), core]);
 
   % The help text, and the solvers written over the module, go with it.
   for mfile = {'selvane.m', 'selvane_solve.m', 'selvane_toeplitz.m'}

@@ -367,7 +367,7 @@ struct solvecalls {
     // One call of either; an empty string when it returned normally, with flag 0.
     std::string run(bool solver) const
     {
-        mexhost::callresult res = solver ? mexhost::call(selvanesolve, 1, solve) : mexhost::call(mexFunction, 5, mode0);
+        mexhost::callresult res = solver ? mexhost::call(cauchysolve, 1, solve) : mexhost::call(mexFunction, 5, mode0);
         if (!res.ok()) return res.error.empty() ? "error" : res.error;
         if (!solver && mxGetPr(res.outputs[4].get())[0] != 0.0) return "small-pivot stop";
         return "";

@@ -782,7 +782,7 @@ bool sameoutput(const image &a, const image &b)
     return true;
 }
 
-mexhost::gateway gatewayof(const callplan &p) { return p.solver ? selvanesolve : mexFunction; }
+mexhost::gateway gatewayof(const callplan &p) { return p.solver ? cauchysolve : mexFunction; }
 
 // The outputs of a solver call that returned normally, within the scratch bound: with five inputs z, n x k
 // complex; with six (a residual) res, n x k complex, then its floor, 1 x k, and C's norm, 1 x 1, as asked for.

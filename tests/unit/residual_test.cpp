@@ -46,7 +46,7 @@ mexhost::callresult call(const std::vector<array> &in, int nlhs)
 {
     std::vector<const mxArray *> p;
     for (const array &a : in) p.push_back(a.get());
-    return mexhost::call(selvanesolve, nlhs, p);
+    return mexhost::call(cauchysolve, nlhs, p);
 }
 
 enum class nodes { circles, close, cancelling, graded };
