@@ -108,27 +108,26 @@ namespace {
 
 using mexhost::cplx;
 
-// Why the sections of a vector kernel are skipped on a CPU that does not
-// run it (by the module's own check, kernels/cpu.h): a note, not an error.
-const char *const noavx2 = "this CPU runs no AVX2 kernel";
-const char *const noavx512 = "this CPU runs no AVX-512 kernel (it needs AVX-512 F, DQ, VL and BW)";
-
-// Why this CPU cannot run the sections of a kernel or peak, or nullptr.
+// Why this CPU cannot run the sections of a kernel or peak (by the module's
+// own check, kernels/kernelnames.h), or nullptr: a note, not an error; one
+// string a kernel, by which the notes are grouped.
 const char *missing(const std::string &isa)
 {
-    if (isa == "avx2" && !hasavx2()) return noavx2;
-    if (isa == "avx512" && !hasavx512()) return noavx512;
-    return nullptr;
+    static std::string why[nkernels];
+    const kernelname *k = kernelnamed(isa.c_str());
+    if (k == nullptr || cpuruns(*k)) return nullptr;
+    std::string &w = why[int(k->id)];
+    if (w.empty()) w = whymissing(*k);
+    return w.c_str();
 }
 
-const char *kernelname(kernel k)
+// The values of SELVANE_KERNEL that the kernel sections take: every kernel, then auto.
+std::vector<std::string> kernelvalues()
 {
-    switch (k) {
-    case kernel::scalar: return "scalar";
-    case kernel::sse2: return "sse2";
-    case kernel::avx2: return "avx2";
-    default: return "avx512";
-    }
+    std::vector<std::string> v;
+    for (const kernelname &k : kernelnames) v.push_back(k.name);
+    v.push_back("auto");
+    return v;
 }
 
 // ---------------------------------------------------------------- inputs
@@ -788,8 +787,8 @@ private:
     void kernelline() const
     {
         const char *asked = std::getenv("SELVANE_KERNEL");
-        std::printf("\nKernels this CPU runs: scalar sse2%s%s; SELVANE_KERNEL=%s runs %s\n", hasavx2() ? " avx2" : "",
-                    hasavx512() ? " avx512" : "", asked ? asked : "(unset)", kernelname(kernelfromenvironment()));
+        std::printf("\nKernels this CPU runs: %s; SELVANE_KERNEL=%s runs %s\n", kernelsthiscpuruns().c_str(),
+                    asked ? asked : "(unset)", kernelnameof(kernelfromenvironment()).name);
         std::map<const char *, std::vector<std::string>> byreason;
         for (const auto &[name, why] : skips) byreason[why].push_back(name);
         for (const auto &[why, names] : byreason) {
@@ -1033,8 +1032,10 @@ int main(int argc, char **argv)
     };
 
     tablereporter reporter(cases);
-    for (int lanes : {2, 4, 8}) {
-        const std::string isa = lanes == 2 ? "sse2" : lanes == 4 ? "avx2" : "avx512";
+    for (const kernelname &kn : kernelnames) {
+        if (kn.lanes < 2) continue;  // the peaks of the vector sets
+        const int lanes = kn.lanes;
+        const std::string isa = kn.name;
         if (const char *why = missing(isa)) {
             reporter.skipped("peak/" + isa, why);
             continue;
@@ -1055,7 +1056,7 @@ int main(int argc, char **argv)
         }
     const int n = opt.scaling[0], r = opt.scaling[1];
     for (int mode : {0, 1})
-        for (const std::string kernel : {"scalar", "sse2", "avx2", "avx512", "auto"}) {
+        for (const std::string &kernel : kernelvalues()) {
             const std::string name = "kernel/" + tag(mode, n, r) + "/" + kernel;
             if (const char *why = missing(kernel)) reporter.skipped(name, why);
             else

@@ -173,7 +173,7 @@ TEST(Paths, SolverDefaultCountGivesTheOneThreadBits)
     if (!team) GTEST_SKIP() << "skipped: the default count stayed at one thread in 5 calls (no CPU was idle)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelPaths, testing::Values("scalar", "sse2", "avx2", "avx512", "auto"),
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelPaths, testing::ValuesIn(reference::everykernel("auto")),
                          [](const testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
 
 // Solver calls large enough that a team cuts its shares again as it goes.

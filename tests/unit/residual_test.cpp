@@ -183,7 +183,7 @@ TEST(Residual, SameBitsOnEveryKernelAndThreadCount)
     const cauchysystem s = make(nodes::close, 203, 3, 2, 77);
     std::vector<cplx> want[3];
     bool first = true;
-    for (const char *k : {"scalar", "sse2", "avx2", "avx512"})
+    for (const char *k : reference::everykernel())
         for (const char *t : {"1", "2", "5"}) {
             setenv("SELVANE_KERNEL", k, 1);
             setenv("SELVANE_NUM_THREADS", t, 1);
