@@ -337,6 +337,42 @@ void selvanerun(benchmark::State &state, int mode, int n, int r, const std::stri
     state.counters["flops"] = benchmark::Counter(flopcount(mode, n, r), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// ---------------------------------------------------------------- two sides timed side by side
+
+// The fastest call of each of two sides, timed interleaved.
+struct interleaved {
+    double best[2] = {INFINITY, INFINITY};  // seconds, by side
+    int calls = 0;                           // calls of each side
+    std::string err;                         // what went wrong, or empty
+};
+
+// Calls of sides 0 and 1 interleaved, taking turns at going first, so that
+// both see the same machine: at least two of each (one when maxcalls is 1),
+// at most maxcalls, and no more once the whole has taken two seconds.  For
+// each call, setup(side) makes what the side needs (its environment) and
+// holds it while call(side) is timed; call returns "" when the call went
+// well, else what went wrong, which ends the calls.
+template <typename setupfn, typename callfn>
+interleaved bestof(int maxcalls, setupfn setup, callfn call)
+{
+    using clock = std::chrono::steady_clock;
+    interleaved r;
+    const auto start = clock::now();
+    while (r.err.empty() && r.calls < maxcalls &&
+           (r.calls < 2 || std::chrono::duration<double>(clock::now() - start).count() < 2.0)) {
+        for (int k = 0; k < 2 && r.err.empty(); ++k) {
+            const int side = (k + r.calls) % 2;  // who goes first alternates
+            const auto held = setup(side);
+            const auto t0 = clock::now();
+            r.err = call(side);
+            r.best[side] = std::min(r.best[side], std::chrono::duration<double>(clock::now() - t0).count());
+            (void)held;
+        }
+        ++r.calls;
+    }
+    return r;
+}
+
 // ---------------------------------------------------------------- the solver
 
 // The solver against the route it replaced, side by side: cauchysolve on
@@ -382,38 +418,24 @@ struct solvetimes {
 };
 std::map<std::string, solvetimes> solvemeasured;  // by benchmark name
 
-// Calls of both, interleaved and taking turns at going first, at the thread
-// count of the environment (SELVANE_NUM_THREADS=1 unless --solve_threads
-// says otherwise): at least two of each, at most maxcalls, none more once
-// the size has taken two seconds.  The manual time is the solver's fastest.
+// Calls of both, interleaved (bestof), at the thread count of the
+// environment (SELVANE_NUM_THREADS=1 unless --solve_threads says
+// otherwise).  The manual time is the solver's fastest.
 void solvecompare(benchmark::State &state, const std::string &name, int n, int maxcalls, const std::string &threads)
 {
     const solvecalls c(n);
     const envsetting threadsvar("SELVANE_NUM_THREADS", threads);
-    using clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        double best[2] = {INFINITY, INFINITY};  // [0]: the solver, [1]: the mode-0 route
-        int calls = 0;
-        const auto start = clock::now();
-        std::string err;
-        while (err.empty() && calls < maxcalls &&
-               (calls < 2 || std::chrono::duration<double>(clock::now() - start).count() < 2.0)) {
-            for (int k = 0; k < 2 && err.empty(); ++k) {
-                const int side = (k + calls) % 2;
-                const auto t0 = clock::now();
-                err = c.run(side == 0);
-                best[side] = std::min(best[side], std::chrono::duration<double>(clock::now() - t0).count());
-            }
-            ++calls;
-        }
-        if (!err.empty()) {
-            state.SkipWithError(err.c_str());
+        // Side 0: the solver, side 1: the mode-0 route.
+        const interleaved r = bestof(maxcalls, [](int) { return 0; }, [&c](int side) { return c.run(side == 0); });
+        if (!r.err.empty()) {
+            state.SkipWithError(r.err.c_str());
             break;
         }
-        state.SetIterationTime(best[0]);
+        state.SetIterationTime(r.best[0]);
         solvetimes &t = solvemeasured[name];
-        t = {t.calls == 0 ? best[0] : std::min(t.solver, best[0]), t.calls == 0 ? best[1] : std::min(t.mode0, best[1]),
-             t.calls + calls};
+        t = {t.calls == 0 ? r.best[0] : std::min(t.solver, r.best[0]),
+             t.calls == 0 ? r.best[1] : std::min(t.mode0, r.best[1]), t.calls + r.calls};
     }
 }
 
@@ -426,44 +448,38 @@ struct defaultstimes {
 };
 std::map<std::string, defaultstimes> defaultsmeasured;  // by benchmark name
 
+// The environment of a side of a defaults benchmark, while it lives:
+// SELVANE_NUM_THREADS=1 for side 0, unset for side 1.
+struct threadcountside {
+    explicit threadcountside(int side)
+    {
+        if (side == 0) one.emplace("SELVANE_NUM_THREADS", "1");
+        else unset.emplace("SELVANE_NUM_THREADS");
+    }
+    std::optional<envsetting> one;
+    std::optional<envcleared> unset;
+};
+
 // The default thread count against one thread on problem (mode, n, r): calls
-// at SELVANE_NUM_THREADS=1 and with it unset, interleaved and taking turns
-// at going first, so that both see the same machine.  At least two calls of
-// each (one when maxcalls is 1), at most maxcalls, and no more once the
-// size has taken two seconds: a mode-0 call at n = 20000 takes seconds.
+// at SELVANE_NUM_THREADS=1 and with it unset, interleaved (bestof, whose
+// two seconds matter here: a mode-0 call at n = 20000 takes seconds).
 // One benchmark iteration, whose manual time is the fastest default call.
 void defaultsrun(benchmark::State &state, const std::string &name, int mode, int n, int r, int maxcalls)
 {
     const selvanecall c(mode, n, r);
-    using clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        double best[2] = {INFINITY, INFINITY};  // [0]: one thread, [1]: default
-        int calls = 0;
-        const auto start = clock::now();
-        std::string err;
-        while (err.empty() && calls < maxcalls &&
-               (calls < 2 || std::chrono::duration<double>(clock::now() - start).count() < 2.0)) {
-            for (int k = 0; k < 2 && err.empty(); ++k) {
-                const int side = (k + calls) % 2;  // who goes first alternates
-                std::optional<envsetting> one;
-                std::optional<envcleared> unset;
-                if (side == 0) one.emplace("SELVANE_NUM_THREADS", "1");
-                else unset.emplace("SELVANE_NUM_THREADS");
-                const auto t0 = clock::now();
-                err = c.run();
-                best[side] = std::min(best[side], std::chrono::duration<double>(clock::now() - t0).count());
-            }
-            ++calls;
-        }
-        if (!err.empty()) {
-            state.SkipWithError(err.c_str());
+        // Side 0: one thread, side 1: the default count.
+        const interleaved t =
+            bestof(maxcalls, [](int side) { return threadcountside(side); }, [&c](int) { return c.run(); });
+        if (!t.err.empty()) {
+            state.SkipWithError(t.err.c_str());
             break;
         }
-        state.SetIterationTime(best[1]);
+        state.SetIterationTime(t.best[1]);
         defaultstimes &d = defaultsmeasured[name];
-        if (d.calls == 0 || best[0] < d.one) d.one = best[0];
-        if (d.calls == 0 || best[1] < d.def) d.def = best[1];
-        d.calls += calls;
+        if (d.calls == 0 || t.best[0] < d.one) d.one = t.best[0];
+        if (d.calls == 0 || t.best[1] < d.def) d.def = t.best[1];
+        d.calls += t.calls;
     }
 }
 
