@@ -342,8 +342,8 @@ void selvanerun(benchmark::State &state, int mode, int n, int r, const std::stri
 // The fastest call of each of two sides, timed interleaved.
 struct interleaved {
     double best[2] = {INFINITY, INFINITY};  // seconds, by side
-    int calls = 0;                           // calls of each side
-    std::string err;                         // what went wrong, or empty
+    int calls = 0;                          // calls of each side
+    std::string err;                        // what went wrong, or empty
 };
 
 // Calls of sides 0 and 1 interleaved, taking turns at going first, so that
