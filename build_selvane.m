@@ -5,8 +5,7 @@ function file = build_selvane (outdir)
 %   help text selvane.m and the solvers: selvane.mexa64 (or the suffix of
 %   your platform) in MATLAB, selvane.mex in GNU Octave, and the solvers'
 %   engine cauchysolve in the folder private/ there, which only the
-%   solvers call, and in Octave beside it hsssolve, selvane_toeplitz's
-%   superfast route (linked with Octave's LAPACK and BLAS).  Then
+%   solvers call.  Then
 %
 %       addpath /path/to/selvane/inst
 %       help selvane
@@ -18,10 +17,11 @@ function file = build_selvane (outdir)
 %   over them, selvane_solve.m and selvane_toeplitz.m.
 %   file = build_selvane(...) returns the path of the selvane MEX-file.
 %
-%   Each MEX-file is its gateway (src/gateway) and every .cpp of the
-%   folders of the module's layers (src/routines, src/steps, src/solver,
-%   src/kernels, src/sharing), which include one another's headers from
-%   src/.  The results are specified operation by operation and are
+%   The MEX-files and their sources are those of src/mexfiles.mk, the
+%   module's one list of them: each is its gateway (src/gateway) and every
+%   .cpp of the folders of the module's layers (src/routines, src/steps,
+%   src/solver, src/kernels, src/sharing), which include one another's
+%   headers from src/, with the libraries the list names.  The results are specified operation by operation and are
 %   the same bits on every build, so the floating-point flags are fixed:
 %   -ffp-contract=off (no fused multiply-add) and -fno-fast-math, with no
 %   instruction-set flags; -pthread for the threads of the elimination and
@@ -30,8 +30,8 @@ function file = build_selvane (outdir)
 %   which are the interface the module is written for; the flags go into
 %   CXXFLAGS and LDFLAGS on mex's command line.  In Octave it is built with
 %   mkoctfile --mex against Octave's own mex.h (SELVANE_OCTAVE), exporting
-%   only mexFunction and mexVersion; the sources both MEX-files share are
-%   compiled once, into a temporary folder.
+%   only mexFunction and mexVersion; each source is compiled once, into a
+%   temporary folder, however many MEX-files hold it.
 %
 %   See also MEX, MKOCTFILE.
 
@@ -45,39 +45,42 @@ function file = build_selvane (outdir)
     mkdir (outdir);
   end
 
-  core = {fullfile(srcdir, 'gateway', 'arguments.cpp'), fullfile(srcdir, 'gateway', 'mexversion.cpp')};
-  for room = {'routines', 'steps', 'solver', 'kernels', 'sharing'}
-    listing = dir (fullfile (srcdir, room{1}, '*.cpp'));
-    core = [core, cellfun(@(n) fullfile (srcdir, room{1}, n), {listing.name}, 'UniformOutput', false)];
-  end
-  gateway = @(varargin) cellfun (@(n) fullfile (srcdir, 'gateway', n), varargin, 'UniformOutput', false);
+  mexfiles = readlist (srcdir, fullfile (srcdir, 'mexfiles.mk'));
 
-  % In Octave the sources both MEX-files share are compiled once, into a
-  % temporary folder, with the flags of the MEX-files themselves.
-  objdir = '';
+  % In Octave every source is compiled once, into a temporary folder, with
+  % the flags of the MEX-files themselves, and the MEX-files are linked
+  % from the object files.
   if (exist ('OCTAVE_VERSION', 'builtin'))
     objdir = tempname ();
     mkdir (objdir);
     cleanup = onCleanup (@() removeobjects (objdir));
-    core = compileall (srcdir, objdir, core);
+    sources = unique ([mexfiles.sources]);
+    objects = compileall (srcdir, objdir, sources);
+    for k = 1:numel (mexfiles)
+      [~, at] = ismember (mexfiles(k).sources, sources);
+      mexfiles(k).sources = objects(at);
+    end
   end
 
-  file = buildone (srcdir, outdir, 'selvane', [gateway('selvane.cpp'), core]);
-  privdir = fullfile (outdir, 'private');
-  if (~exist (privdir, 'dir'))
-    mkdir (privdir);
-  end
-  buildone (srcdir, privdir, 'cauchysolve', [gateway('solve.cpp', 'solvemex.cpp'), core]);
-  % The superfast route of selvane_toeplitz, hsssolve, needs LAPACK and
-  % BLAS: Octave's own (-llapack -lblas).  MATLAB's have 64-bit integers,
-  % which src/hss/lapack.h does not declare, so there it is not built and
-  % selvane_toeplitz keeps to the elimination.
-  if (exist ('OCTAVE_VERSION', 'builtin'))
-    listing = dir (fullfile (srcdir, 'hss', '*.cpp'));
-    hss = cellfun (@(n) fullfile (srcdir, 'hss', n), {listing.name}, 'UniformOutput', false);
-    hss = [gateway('hsssolve.cpp', 'arguments.cpp', 'mexversion.cpp'), hss, ...
-           {fullfile(srcdir, 'sharing', 'team.cpp'), fullfile(srcdir, 'sharing', 'cpus.cpp')}];
-    buildone (srcdir, privdir, 'hsssolve', hss, {'-llapack', '-lblas'});
+  file = '';
+  for k = 1:numel (mexfiles)
+    % MATLAB's LAPACK and BLAS take 64-bit integers, which the superfast
+    % route does not declare: there it is left out, and selvane_toeplitz
+    % keeps to the elimination.
+    if (~exist ('OCTAVE_VERSION', 'builtin') && ~isempty (mexfiles(k).libraries))
+      continue;
+    end
+    dest = outdir;
+    if (~strcmp (mexfiles(k).folder, '.'))
+      dest = fullfile (outdir, mexfiles(k).folder);
+      if (~exist (dest, 'dir'))
+        mkdir (dest);
+      end
+    end
+    built = buildone (srcdir, dest, mexfiles(k).name, mexfiles(k).sources, mexfiles(k).libraries);
+    if (strcmp (mexfiles(k).name, 'selvane'))
+      file = built;
+    end
   end
 
   % The help text, and the solvers written over the module, go with it.
@@ -88,6 +91,59 @@ function file = build_selvane (outdir)
     end
   end
   fprintf ('built %s\n', file);
+end
+
+function mexfiles = readlist (srcdir, listfile)
+  % The MEX-files of src/mexfiles.mk (see its head for the format): a struct
+  % array of name, folder, sources (full paths, patterns expanded) and
+  % libraries (their -l names).
+  text = fileread (listfile);
+  vars = struct ();
+  for line = regexp (text, '[^\n]*', 'match')
+    l = strtrim (line{1});
+    if (isempty (l) || l(1) == '#')
+      continue;
+    end
+    tok = regexp (l, '^([A-Za-z0-9_.]+)\s*=\s*(.*)$', 'tokens', 'once');
+    if (isempty (tok))
+      error ('build_selvane: %s: not an assignment: %s', listfile, l);
+    end
+    value = tok{2};
+    ref = regexp (value, '\$\(([A-Za-z0-9_.]+)\)', 'tokens', 'once');
+    while (~isempty (ref))
+      key = fieldkey (ref{1});
+      if (~isfield (vars, key))
+        error ('build_selvane: %s: $(%s) used before it is assigned', listfile, ref{1});
+      end
+      value = strrep (value, ['$(' ref{1} ')'], vars.(key));
+      ref = regexp (value, '\$\(([A-Za-z0-9_.]+)\)', 'tokens', 'once');
+    end
+    vars.(fieldkey (tok{1})) = strtrim (value);
+  end
+  words = @(key) regexp (vars.(fieldkey (key)), '\S+', 'match');
+  names = words ('mexfiles');
+  mexfiles = struct ('name', names, 'folder', '', 'sources', {{}}, 'libraries', {{}});
+  for k = 1:numel (names)
+    mexfiles(k).folder = vars.(fieldkey ([names{k} '.folder']));
+    sources = {};
+    for w = words ([names{k} '.sources'])
+      if (any (w{1} == '*'))
+        listing = dir (fullfile (srcdir, w{1}));
+        folder = fileparts (w{1});
+        sources = [sources, cellfun(@(n) fullfile (srcdir, folder, n), sort ({listing.name}), ...
+                                    'UniformOutput', false)];
+      else
+        sources{end+1} = fullfile (srcdir, w{1});
+      end
+    end
+    mexfiles(k).sources = sources;
+    mexfiles(k).libraries = words ([names{k} '.libraries']);
+  end
+end
+
+function key = fieldkey (name)
+  % A name of the list as a field name (a dot is not allowed in one).
+  key = strrep (name, '.', '__');
 end
 
 function objects = compileall (srcdir, objdir, sources)
@@ -120,15 +176,13 @@ function f = flags (srcdir)
 end
 
 function file = buildone (srcdir, outdir, name, sources, libraries)
-  % One MEX-file, name, from the given sources (in Octave, object files of
-  % compileall among them) and libraries, into outdir.
-  if (nargin < 5)
-    libraries = {};
-  end
+  % One MEX-file, name, from the given sources (in Octave, the object files
+  % of compileall), linked with the given libraries, into outdir.
+  libflags = cellfun (@(l) ['-l' l], libraries, 'UniformOutput', false);
   if (exist ('OCTAVE_VERSION', 'builtin'))
     file = fullfile (outdir, [name '.mex']);
     args = [{'--mex'}, flags(srcdir), {'-DSELVANE_OCTAVE', ...
-            ['-Wl,--version-script=' fullfile(srcdir, 'gateway', 'selvane.map')], '-o', file}, sources, libraries];
+            ['-Wl,--version-script=' fullfile(srcdir, 'gateway', 'selvane.map')], '-o', file}, sources, libflags];
     [output, status] = mkoctfile (args{:});
     if (status ~= 0)
       error ('build_selvane: mkoctfile failed on %s:\n%s', name, output);
@@ -139,7 +193,7 @@ function file = buildone (srcdir, outdir, name, sources, libraries)
     flagtext = sprintf (' %s', f{:});
     args = [{'-R2017b', '-compatibleArrayDims', '-DMX_COMPAT_32', ...
              ['CXXFLAGS=$CXXFLAGS' flagtext], 'LDFLAGS=$LDFLAGS -pthread', ...
-             '-outdir', outdir, '-output', name}, sources];
+             '-outdir', outdir, '-output', name}, sources, libflags];
     mex (args{:});
   end
 end

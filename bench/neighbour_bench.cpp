@@ -215,9 +215,8 @@ int main(int argc, char **argv)
     // The environment's kernels (by default the widest), SSE2 in place of the scalar reference.
     const kernel kind = kernelfromenvironment() == kernel::scalar ? kernel::sse2 : kernelfromenvironment();
     const kernelset &k = kernelsof(kind);
-    const char *const names[] = {"scalar", "sse2", "avx2", "avx512"};
     std::printf("usable CPUs %d; %s kernels, r = %d; ns per position per member (lowest / median / highest)\n\n", cpus,
-                names[static_cast<int>(kind)], r);
+                kernelnameof(kind).name, r);
     std::printf("%8s %8s | %-22s | %-22s | %-22s | %-22s\n", "slice", "members", "one thread", "adjacent",
                 ("apart by " + std::to_string(gap)).c_str(), "private");
     const std::string slices = option(argc, argv, "--slices", "256,2048");

@@ -367,7 +367,7 @@ void wholecalls(const machine &m, const std::vector<int> &sizes, double seconds)
             in.push_back(complexmatrix(n, 2, values(2 * n, 5)));
             in.push_back(complexmatrix(n, 2, values(2 * n, 6)));
             in.push_back(complexmatrix(n, 1, values(n, 7)));
-            const double t = callseconds(selvanesolve, 1, in, seconds);
+            const double t = callseconds(cauchysolve, 1, in, seconds);
             // Each step: n rows and about n/2 + 1 columns.
             const double steps = double(n) * (1.5 * n);
             std::printf("%-8s %6d %10.3f %10.2f %9.1f\n", "solver", n, t * 1e3, t * 1e9 / steps, t * 1e9 / steps * m.ticks);

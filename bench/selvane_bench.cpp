@@ -108,27 +108,26 @@ namespace {
 
 using mexhost::cplx;
 
-// Why the sections of a vector kernel are skipped on a CPU that does not
-// run it (by the module's own check, kernels/cpu.h): a note, not an error.
-const char *const noavx2 = "this CPU runs no AVX2 kernel";
-const char *const noavx512 = "this CPU runs no AVX-512 kernel (it needs AVX-512 F, DQ, VL and BW)";
-
-// Why this CPU cannot run the sections of a kernel or peak, or nullptr.
+// Why this CPU cannot run the sections of a kernel or peak (by the module's
+// own check, kernels/kernelnames.h), or nullptr: a note, not an error; one
+// string a kernel, by which the notes are grouped.
 const char *missing(const std::string &isa)
 {
-    if (isa == "avx2" && !hasavx2()) return noavx2;
-    if (isa == "avx512" && !hasavx512()) return noavx512;
-    return nullptr;
+    static std::string why[nkernels];
+    const kernelname *k = kernelnamed(isa.c_str());
+    if (k == nullptr || cpuruns(*k)) return nullptr;
+    std::string &w = why[int(k->id)];
+    if (w.empty()) w = whymissing(*k);
+    return w.c_str();
 }
 
-const char *kernelname(kernel k)
+// The values of SELVANE_KERNEL that the kernel sections take: every kernel, then auto.
+std::vector<std::string> kernelvalues()
 {
-    switch (k) {
-    case kernel::scalar: return "scalar";
-    case kernel::sse2: return "sse2";
-    case kernel::avx2: return "avx2";
-    default: return "avx512";
-    }
+    std::vector<std::string> v;
+    for (const kernelname &k : kernelnames) v.push_back(k.name);
+    v.push_back("auto");
+    return v;
 }
 
 // ---------------------------------------------------------------- inputs
@@ -338,6 +337,42 @@ void selvanerun(benchmark::State &state, int mode, int n, int r, const std::stri
     state.counters["flops"] = benchmark::Counter(flopcount(mode, n, r), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// ---------------------------------------------------------------- two sides timed side by side
+
+// The fastest call of each of two sides, timed interleaved.
+struct interleaved {
+    double best[2] = {INFINITY, INFINITY};  // seconds, by side
+    int calls = 0;                          // calls of each side
+    std::string err;                        // what went wrong, or empty
+};
+
+// Calls of sides 0 and 1 interleaved, taking turns at going first, so that
+// both see the same machine: at least two of each (one when maxcalls is 1),
+// at most maxcalls, and no more once the whole has taken two seconds.  For
+// each call, setup(side) makes what the side needs (its environment) and
+// holds it while call(side) is timed; call returns "" when the call went
+// well, else what went wrong, which ends the calls.
+template <typename setupfn, typename callfn>
+interleaved bestof(int maxcalls, setupfn setup, callfn call)
+{
+    using clock = std::chrono::steady_clock;
+    interleaved r;
+    const auto start = clock::now();
+    while (r.err.empty() && r.calls < maxcalls &&
+           (r.calls < 2 || std::chrono::duration<double>(clock::now() - start).count() < 2.0)) {
+        for (int k = 0; k < 2 && r.err.empty(); ++k) {
+            const int side = (k + r.calls) % 2;  // who goes first alternates
+            const auto held = setup(side);
+            const auto t0 = clock::now();
+            r.err = call(side);
+            r.best[side] = std::min(r.best[side], std::chrono::duration<double>(clock::now() - t0).count());
+            (void)held;
+        }
+        ++r.calls;
+    }
+    return r;
+}
+
 // ---------------------------------------------------------------- the solver
 
 // The solver against the route it replaced, side by side: cauchysolve on
@@ -367,7 +402,7 @@ struct solvecalls {
     // One call of either; an empty string when it returned normally, with flag 0.
     std::string run(bool solver) const
     {
-        mexhost::callresult res = solver ? mexhost::call(selvanesolve, 1, solve) : mexhost::call(mexFunction, 5, mode0);
+        mexhost::callresult res = solver ? mexhost::call(cauchysolve, 1, solve) : mexhost::call(mexFunction, 5, mode0);
         if (!res.ok()) return res.error.empty() ? "error" : res.error;
         if (!solver && mxGetPr(res.outputs[4].get())[0] != 0.0) return "small-pivot stop";
         return "";
@@ -383,38 +418,24 @@ struct solvetimes {
 };
 std::map<std::string, solvetimes> solvemeasured;  // by benchmark name
 
-// Calls of both, interleaved and taking turns at going first, at the thread
-// count of the environment (SELVANE_NUM_THREADS=1 unless --solve_threads
-// says otherwise): at least two of each, at most maxcalls, none more once
-// the size has taken two seconds.  The manual time is the solver's fastest.
+// Calls of both, interleaved (bestof), at the thread count of the
+// environment (SELVANE_NUM_THREADS=1 unless --solve_threads says
+// otherwise).  The manual time is the solver's fastest.
 void solvecompare(benchmark::State &state, const std::string &name, int n, int maxcalls, const std::string &threads)
 {
     const solvecalls c(n);
     const envsetting threadsvar("SELVANE_NUM_THREADS", threads);
-    using clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        double best[2] = {INFINITY, INFINITY};  // [0]: the solver, [1]: the mode-0 route
-        int calls = 0;
-        const auto start = clock::now();
-        std::string err;
-        while (err.empty() && calls < maxcalls &&
-               (calls < 2 || std::chrono::duration<double>(clock::now() - start).count() < 2.0)) {
-            for (int k = 0; k < 2 && err.empty(); ++k) {
-                const int side = (k + calls) % 2;
-                const auto t0 = clock::now();
-                err = c.run(side == 0);
-                best[side] = std::min(best[side], std::chrono::duration<double>(clock::now() - t0).count());
-            }
-            ++calls;
-        }
-        if (!err.empty()) {
-            state.SkipWithError(err.c_str());
+        // Side 0: the solver, side 1: the mode-0 route.
+        const interleaved r = bestof(maxcalls, [](int) { return 0; }, [&c](int side) { return c.run(side == 0); });
+        if (!r.err.empty()) {
+            state.SkipWithError(r.err.c_str());
             break;
         }
-        state.SetIterationTime(best[0]);
+        state.SetIterationTime(r.best[0]);
         solvetimes &t = solvemeasured[name];
-        t = {t.calls == 0 ? best[0] : std::min(t.solver, best[0]), t.calls == 0 ? best[1] : std::min(t.mode0, best[1]),
-             t.calls + calls};
+        t = {t.calls == 0 ? r.best[0] : std::min(t.solver, r.best[0]),
+             t.calls == 0 ? r.best[1] : std::min(t.mode0, r.best[1]), t.calls + r.calls};
     }
 }
 
@@ -427,44 +448,38 @@ struct defaultstimes {
 };
 std::map<std::string, defaultstimes> defaultsmeasured;  // by benchmark name
 
+// The environment of a side of a defaults benchmark, while it lives:
+// SELVANE_NUM_THREADS=1 for side 0, unset for side 1.
+struct threadcountside {
+    explicit threadcountside(int side)
+    {
+        if (side == 0) one.emplace("SELVANE_NUM_THREADS", "1");
+        else unset.emplace("SELVANE_NUM_THREADS");
+    }
+    std::optional<envsetting> one;
+    std::optional<envcleared> unset;
+};
+
 // The default thread count against one thread on problem (mode, n, r): calls
-// at SELVANE_NUM_THREADS=1 and with it unset, interleaved and taking turns
-// at going first, so that both see the same machine.  At least two calls of
-// each (one when maxcalls is 1), at most maxcalls, and no more once the
-// size has taken two seconds: a mode-0 call at n = 20000 takes seconds.
+// at SELVANE_NUM_THREADS=1 and with it unset, interleaved (bestof, whose
+// two seconds matter here: a mode-0 call at n = 20000 takes seconds).
 // One benchmark iteration, whose manual time is the fastest default call.
 void defaultsrun(benchmark::State &state, const std::string &name, int mode, int n, int r, int maxcalls)
 {
     const selvanecall c(mode, n, r);
-    using clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        double best[2] = {INFINITY, INFINITY};  // [0]: one thread, [1]: default
-        int calls = 0;
-        const auto start = clock::now();
-        std::string err;
-        while (err.empty() && calls < maxcalls &&
-               (calls < 2 || std::chrono::duration<double>(clock::now() - start).count() < 2.0)) {
-            for (int k = 0; k < 2 && err.empty(); ++k) {
-                const int side = (k + calls) % 2;  // who goes first alternates
-                std::optional<envsetting> one;
-                std::optional<envcleared> unset;
-                if (side == 0) one.emplace("SELVANE_NUM_THREADS", "1");
-                else unset.emplace("SELVANE_NUM_THREADS");
-                const auto t0 = clock::now();
-                err = c.run();
-                best[side] = std::min(best[side], std::chrono::duration<double>(clock::now() - t0).count());
-            }
-            ++calls;
-        }
-        if (!err.empty()) {
-            state.SkipWithError(err.c_str());
+        // Side 0: one thread, side 1: the default count.
+        const interleaved t =
+            bestof(maxcalls, [](int side) { return threadcountside(side); }, [&c](int) { return c.run(); });
+        if (!t.err.empty()) {
+            state.SkipWithError(t.err.c_str());
             break;
         }
-        state.SetIterationTime(best[1]);
+        state.SetIterationTime(t.best[1]);
         defaultstimes &d = defaultsmeasured[name];
-        if (d.calls == 0 || best[0] < d.one) d.one = best[0];
-        if (d.calls == 0 || best[1] < d.def) d.def = best[1];
-        d.calls += calls;
+        if (d.calls == 0 || t.best[0] < d.one) d.one = t.best[0];
+        if (d.calls == 0 || t.best[1] < d.def) d.def = t.best[1];
+        d.calls += t.calls;
     }
 }
 
@@ -788,8 +803,8 @@ private:
     void kernelline() const
     {
         const char *asked = std::getenv("SELVANE_KERNEL");
-        std::printf("\nKernels this CPU runs: scalar sse2%s%s; SELVANE_KERNEL=%s runs %s\n", hasavx2() ? " avx2" : "",
-                    hasavx512() ? " avx512" : "", asked ? asked : "(unset)", kernelname(kernelfromenvironment()));
+        std::printf("\nKernels this CPU runs: %s; SELVANE_KERNEL=%s runs %s\n", kernelsthiscpuruns().c_str(),
+                    asked ? asked : "(unset)", kernelnameof(kernelfromenvironment()).name);
         std::map<const char *, std::vector<std::string>> byreason;
         for (const auto &[name, why] : skips) byreason[why].push_back(name);
         for (const auto &[why, names] : byreason) {
@@ -1033,8 +1048,10 @@ int main(int argc, char **argv)
     };
 
     tablereporter reporter(cases);
-    for (int lanes : {2, 4, 8}) {
-        const std::string isa = lanes == 2 ? "sse2" : lanes == 4 ? "avx2" : "avx512";
+    for (const kernelname &kn : kernelnames) {
+        if (kn.lanes < 2) continue;  // the peaks of the vector sets
+        const int lanes = kn.lanes;
+        const std::string isa = kn.name;
         if (const char *why = missing(isa)) {
             reporter.skipped("peak/" + isa, why);
             continue;
@@ -1055,7 +1072,7 @@ int main(int argc, char **argv)
         }
     const int n = opt.scaling[0], r = opt.scaling[1];
     for (int mode : {0, 1})
-        for (const std::string kernel : {"scalar", "sse2", "avx2", "avx512", "auto"}) {
+        for (const std::string &kernel : kernelvalues()) {
             const std::string name = "kernel/" + tag(mode, n, r) + "/" + kernel;
             if (const char *why = missing(kernel)) reporter.skipped(name, why);
             else

@@ -5,7 +5,8 @@
  *
  * The last byte of an input, taken off first (the end, where libFuzzer's
  * FuzzedDataProvider takes integers from), picks the path the call runs on:
- * SELVANE_KERNEL by b % 7 (unset, scalar, sse2, avx2, avx512, auto, an
+ * SELVANE_KERNEL by b % 7 (unset, scalar, sse2, avx2, avx512 -- the kernels
+ * of kernels/kernelnames.h, which the target checks -- auto, an
  * unknown name) and SELVANE_NUM_THREADS by (b / 7) % 16 (unset, then 1
  * thirteen times, then 2 and 5: two calls in sixteen on teams, of two
  * members and of five, which span two groups of the schedule's completion
@@ -64,8 +65,8 @@
 namespace callcode {
 
 // The path byte, the last of an input.
-constexpr int nkernels = 7, nthreadcounts = 16;
-constexpr uint8_t pathbyte(int kernel, int threads) { return uint8_t(kernel + nkernels * threads); }
+constexpr int npathkernels = 7, nthreadcounts = 16;
+constexpr uint8_t pathbyte(int kernel, int threads) { return uint8_t(kernel + npathkernels * threads); }
 
 enum form : uint8_t { mode0 = 0, mode1 = 3, mutated = 6, freeform = 7 };
 constexpr uint8_t solverform = 8;  // with freeform: the solver's gateway

@@ -328,7 +328,7 @@ int main(int argc, char **argv)
     // Kernels and thread counts in turn, the thread counts changing first so
     // that consecutive seeds of one family get different ones.
     for (size_t i = 0; i < seeds.size(); ++i)
-        seeds[i].second.push_back(pathbyte(int(i / nthreadcounts) % nkernels, int(i % nthreadcounts)));
+        seeds[i].second.push_back(pathbyte(int(i / nthreadcounts) % npathkernels, int(i % nthreadcounts)));
 
     std::string dir = argv[1];
     for (const auto &s : seeds) {

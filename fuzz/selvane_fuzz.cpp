@@ -33,7 +33,7 @@
  */
 #include "callcode.h"
 #include "gateway/gateways.h"
-#include "kernels/cpu.h"
+#include "kernels/kernelnames.h"
 #include "mexhost.h"
 #include "support/scratch.h"
 
@@ -588,10 +588,18 @@ struct path {
 
 path pathof(uint8_t b)
 {
-    static const char *const kernels[nkernels] = {nullptr, "scalar", "sse2", "avx2", "avx512", "auto", "fastest"};
+    // Unset, every kernel of kernels/kernelnames.h, auto and an unknown name.
+    static const std::vector<const char *> kernels = [] {
+        std::vector<const char *> v = {nullptr};
+        for (const kernelname &k : kernelnames) v.push_back(k.name);
+        v.push_back("auto");
+        v.push_back("fastest");
+        return v;
+    }();
+    static_assert(npathkernels == 1 + ::nkernels + 2, "the path byte's kernels: unset, each kernel, auto, unknown");
     static const char *const threads[nthreadcounts] = {nullptr, "1", "1", "1", "1", "1", "1", "1",
                                                        "1",     "1", "1", "1", "1", "1", "2", "5"};
-    return {kernels[b % nkernels], threads[(b / nkernels) % nthreadcounts]};
+    return {kernels[b % npathkernels], threads[(b / npathkernels) % nthreadcounts]};
 }
 
 const path referencepath{"scalar", "1"};
@@ -782,7 +790,7 @@ bool sameoutput(const image &a, const image &b)
     return true;
 }
 
-mexhost::gateway gatewayof(const callplan &p) { return p.solver ? selvanesolve : mexFunction; }
+mexhost::gateway gatewayof(const callplan &p) { return p.solver ? cauchysolve : mexFunction; }
 
 // The outputs of a solver call that returned normally, within the scratch bound: with five inputs z, n x k
 // complex; with six (a residual) res, n x k complex, then its floor, 1 x k, and C's norm, 1 x 1, as asked for.
@@ -866,9 +874,10 @@ void count(const callplan &p, const mexhost::callresult &r)
 // covers as well; the log says so.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    std::fprintf(stderr, "kernels: this CPU runs scalar sse2%s%s%s\n", hasavx2() ? " avx2" : "",
-                 hasavx512() ? " avx512" : "",
-                 hasavx512() ? "" : "; inputs that pick a kernel it lacks run the widest it has, the fallback");
+    bool lacks = false;
+    for (const kernelname &k : kernelnames) lacks = lacks || !cpuruns(k);
+    std::fprintf(stderr, "kernels: this CPU runs %s%s\n", kernelsthiscpuruns().c_str(),
+                 lacks ? "; inputs that pick a kernel it lacks run the widest it has, the fallback" : "");
     return 0;
 }
 

@@ -23,11 +23,13 @@
  * kernel and thread count must give the scalar kernel's bits.  The program
  * exits non-zero when any check fails.
  *
- * The vector kernels that some CPUs lack (avx2, avx512) are left out of
+ * The vector kernels that some CPUs lack (avx2, avx512: those of
+ * kernels/kernelnames.h with a check of the CPU) are left out of
  * those sweeps: --kernel=K runs the three sweeps for SELVANE_KERNEL = K
  * alone, as a test of its own that runs only where the CPU has K (cpuhas)
  * and is reported skipped elsewhere.
  */
+#include "kernels/kernelnames.h"
 #include "mexhost.h"
 #include "support/reference.h"
 #include "support/scratch.h"
@@ -53,9 +55,16 @@ using mexhost::cplx;
 
 int failures = 0;
 
-// The values of SELVANE_KERNEL that the sweeps take: every one but avx2 and
-// avx512, or the one of --kernel.
-std::vector<const char *> sweepkernels = {nullptr, "scalar", "sse2", "auto", "unknown-kernel"};
+// The values of SELVANE_KERNEL that the sweeps take: unset, every kernel that
+// every CPU runs, auto and an unknown name; or the one of --kernel.
+std::vector<const char *> sweepkernels = [] {
+    std::vector<const char *> v = {nullptr};
+    for (const kernelname &k : kernelnames)
+        if (k.runs == nullptr) v.push_back(k.name);
+    v.push_back("auto");
+    v.push_back("unknown-kernel");
+    return v;
+}();
 
 void check(bool ok, const std::string &where, const std::string &what)
 {

@@ -3,15 +3,15 @@ function test_paths (kernels)
   % SELVANE_KERNEL with 1, 2, 3 and 7 threads (set with setenv between
   % calls) must return the identifier and message or the bits of every output element that
   % the scalar kernel on one thread returns.  test_paths (KERNELS) takes
-  % only the kernels of the cell KERNELS (ctest runs avx2 and avx512 as
-  % tests of their own, skipped on a CPU without them).  The calls take the hard paths:
+  % only the kernels of the cell KERNELS (by default every kernel of
+  % kernel_names and auto; ctest runs avx2 and avx512 as tests of their own, skipped on a CPU without them).  The calls take the hard paths:
   % interchanges (large middle entries), stops (a tiny middle row), equal
   % node pairs, NaN and Inf, r = 0..8, wider B, padded arrays.
   rand ('seed', 23); randn ('seed', 23);
   calls = arrayfun (@(k) draw_call (), 1:60, 'UniformOutput', false);
   want = under_path ('scalar', '1', @() cellfun (@(a) run_call (a), calls, 'UniformOutput', false));
   if (nargin < 1)
-    kernels = {'scalar', 'sse2', 'avx2', 'avx512', 'auto'};
+    kernels = [kernel_names(), {'auto'}];
   end
   run_over_paths ('paths', kernels, {'1', '2', '3', '7'}, ...
                   @() compare_all (calls, want));

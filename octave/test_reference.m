@@ -4,13 +4,14 @@ function test_reference (kernels)
   % SELVANE_NUM_THREADS (set with setenv between calls), must return the
   % file's message and identifier or the file's bits in every element of
   % every output.  test_reference (KERNELS) takes only the values of the
-  % cell KERNELS ('' for unset; ctest runs avx2 and avx512 as tests of
+  % cell KERNELS (by default unset, every kernel of kernel_names, auto and
+  % an unknown name; '' for unset; ctest runs avx2 and avx512 as tests of
   % their own, skipped on a CPU without them).
   here = fileparts (mfilename ('fullpath'));
   cases = read_reference (fullfile (here, '..', 'tests', 'support', 'reference.txt'));
   expect (numel (cases) > 0, 'the reference file holds no cases');
   if (nargin < 1)
-    kernels = {'', 'scalar', 'sse2', 'avx2', 'avx512', 'auto', 'unknown-kernel'};
+    kernels = [{''}, kernel_names(), {'auto', 'unknown-kernel'}];
   end
   run_over_paths ('reference', kernels, ...
                   {'', '1', '2', '3', '7'}, @() replay_all (cases));

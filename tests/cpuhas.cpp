@@ -2,12 +2,13 @@
 // the module's own check of the CPU (kernels/cpu.h, SELVANE_CPU_WITHOUT
 // included):
 //
-//   cpuhas avx2|avx512 COMMAND [ARGS...]   runs COMMAND where the CPU runs
-//                                          that kernel; else prints why not
-//                                          and exits 77, which ctest counts
-//                                          as a skip (SKIP_RETURN_CODE)
-//   cpuhas                                 prints the kernels the CPU runs
-#include "kernels/cpu.h"
+//   cpuhas KERNEL COMMAND [ARGS...]   runs COMMAND where the CPU runs KERNEL
+//                                     (a name of kernels/kernelnames.h, such
+//                                     as avx2 or avx512); else prints why not
+//                                     and exits 77, which ctest counts as a
+//                                     skip (SKIP_RETURN_CODE)
+//   cpuhas                            prints the kernels the CPU runs
+#include "kernels/kernelnames.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,17 +17,18 @@
 int main(int argc, char **argv)
 {
     if (argc == 1) {
-        std::printf("scalar sse2%s%s\n", hasavx2() ? " avx2" : "", hasavx512() ? " avx512" : "");
+        std::printf("%s\n", kernelsthiscpuruns().c_str());
         return 0;
     }
-    const bool avx512 = std::strcmp(argv[1], "avx512") == 0;
-    if (argc < 3 || (!avx512 && std::strcmp(argv[1], "avx2") != 0)) {
-        std::fprintf(stderr, "usage: %s [avx2|avx512 COMMAND [ARGS...]]\n", argv[0]);
+    const kernelname *k = kernelnamed(argv[1]);
+    if (argc < 3 || k == nullptr) {
+        std::fprintf(stderr, "usage: %s [KERNEL COMMAND [ARGS...]], KERNEL one of", argv[0]);
+        for (const kernelname &n : kernelnames) std::fprintf(stderr, " %s", n.name);
+        std::fprintf(stderr, "\n");
         return 2;
     }
-    if (avx512 ? !hasavx512() : !hasavx2()) {
-        std::printf("skipped: this CPU runs no %s kernel%s\n", avx512 ? "AVX-512" : "AVX2",
-                    avx512 ? " (it needs AVX-512 F, DQ, VL and BW)" : "");
+    if (!cpuruns(*k)) {
+        std::printf("skipped: %s\n", whymissing(*k).c_str());
         return 77;
     }
     execvp(argv[2], argv + 2);

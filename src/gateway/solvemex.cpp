@@ -5,5 +5,5 @@
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-    selvanesolve(nlhs, plhs, nrhs, prhs);
+    cauchysolve(nlhs, plhs, nrhs, prhs);
 }

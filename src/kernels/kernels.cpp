@@ -7,16 +7,18 @@ extern const kernelset sse2kernels;
 extern const kernelset avx2kernels;
 extern const kernelset avx512kernels;
 
-kernel widest() { return hasavx512() ? kernel::avx512 : hasavx2() ? kernel::avx2 : kernel::sse2; }
+kernel widest()
+{
+    for (int i = nkernels - 1; i > 0; --i)
+        if (cpuruns(kernelnames[i])) return kernelnames[i].id;
+    return kernel::sse2;
+}
+
+kernel runnable(kernel k) { return cpuruns(kernelnameof(k)) ? k : widest(); }
 
 const kernelset &kernelsof(kernel k)
 {
-    switch (k) {
-    case kernel::scalar: return scalarkernels;
-    case kernel::avx512:
-        if (hasavx512()) return avx512kernels;
-        [[fallthrough]];
-    case kernel::avx2: return hasavx2() ? avx2kernels : sse2kernels;
-    default: return sse2kernels;
-    }
+    // By kernel, in the order of kernelnames.h.
+    static const kernelset *const tables[nkernels] = {&scalarkernels, &sse2kernels, &avx2kernels, &avx512kernels};
+    return *tables[int(runnable(k))];
 }

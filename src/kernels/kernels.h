@@ -9,16 +9,16 @@
 #ifndef SELVANE_KERNELS_H
 #define SELVANE_KERNELS_H
 
-#include "kernels/cpu.h"
+#include "kernels/kernelnames.h"
 #include "steps/rangework.h"
-
-/* The arithmetic kernels: the reference's one value at a time, or the vector sets. */
-enum class kernel { scalar, sse2, avx2, avx512 };
 
 /* The widest kernel this CPU runs (cpu.h: hasavx512, hasavx2). */
 kernel widest();
 
-/* The table of a kernel; one the CPU cannot run falls back to the widest it can. */
+/* The rule for a kernel this CPU cannot run: k where it runs k, else the widest kernel it runs. */
+kernel runnable(kernel k);
+
+/* The table of a kernel, of runnable(k). */
 const kernelset &kernelsof(kernel k);
 
 #endif

@@ -11,14 +11,14 @@
 namespace {
 
 /*
- * A unit takes about 2 ns of one core divided by the lanes of the kernel
- * (measured on the whole calls of one thread: half a nanosecond on AVX2,
- * a quarter on AVX-512).  A team pays where the call holds some hundreds
- * of microseconds of work (waking the members costs some tens), and where
- * each member gets enough of every pass: where the passes follow one
- * another, a pass of some tens of microseconds (below that, handing the
- * passes over and the members' spread within each cost what the team
- * saves), and then some microseconds a member; some tens a member where
+ * A unit costs unitseconds(k) of one core, a figure that falls with the
+ * lanes of the kernel (the whole calls of one thread, divided by their
+ * units; the measurements are in bench/README.md, "Cost model").  A team
+ * pays where the call holds several times what waking the members costs
+ * (teamleast), and where each member gets enough of every pass: where the
+ * passes follow one another, a pass of at least passleast (below that,
+ * handing the passes over and the members' spread within each cost what
+ * the team saves), and then stepshare a member; callshare a member where
  * the call is one pass (a member that starts late then holds up the end).
  */
 double unitseconds(kernel k)

@@ -11,11 +11,10 @@
 
 kernel kernelfromenvironment()
 {
-    const char *v = std::getenv("SELVANE_KERNEL");
-    if (v != nullptr && std::strcmp(v, "scalar") == 0) return kernel::scalar;
-    if (v != nullptr && std::strcmp(v, "sse2") == 0) return kernel::sse2;
-    if (v != nullptr && std::strcmp(v, "avx2") == 0) return hasavx2() ? kernel::avx2 : kernel::sse2;
-    return widest();  // avx512, auto, unset or unknown
+    // A kernel by its name (kernels/kernelnames.h), as the CPU runs it (kernels.h: runnable); the
+    // widest it runs for auto, unset or an unknown name.
+    const kernelname *k = kernelnamed(std::getenv("SELVANE_KERNEL"));
+    return k != nullptr ? runnable(k->id) : widest();
 }
 
 int threadsfromenvironment()

@@ -62,14 +62,14 @@ struct teamwork {
     bool lostlast = false;  // the last stretch went slower than alone
 };
 
-uint64_t password(uint32_t pass, int32_t n) { return uint64_t(pass) << 32 | uint32_t(n); }
+uint64_t taggedcount(uint32_t pass, int32_t n) { return uint64_t(pass) << 32 | uint32_t(n); }
 
 /*
  * Counter c in pass `pass`: add `add` to its count if that stays within
  * `limit`, and return the count it had; -1 when it would not, or when the
  * counter counts for a newer pass already.
  */
-int32_t raise(counter &c, uint32_t pass, int32_t add, int32_t limit)
+int32_t addwithin(counter &c, uint32_t pass, int32_t add, int32_t limit)
 {
     uint64_t v = c.word.load(std::memory_order_relaxed);
     for (;;) {
@@ -77,7 +77,7 @@ int32_t raise(counter &c, uint32_t pass, int32_t add, int32_t limit)
         if (tag != pass && int32_t(tag - pass) > 0) return -1;
         const int32_t count = tag == pass ? int32_t(uint32_t(v)) : 0;
         if (count + add > limit) return -1;
-        if (c.word.compare_exchange_weak(v, password(pass, count + add), std::memory_order_acq_rel,
+        if (c.word.compare_exchange_weak(v, taggedcount(pass, count + add), std::memory_order_acq_rel,
                                          std::memory_order_relaxed))
             return count;
     }
@@ -143,7 +143,7 @@ void advance(teamwork &tw)
     }
     const uint32_t pass = ++tw.pass;  // read before the pass is published: a member may plan the next one at once
     if (n <= 0) tw.ended.store(true, std::memory_order_relaxed);
-    tw.current.store(password(pass, std::max(n, 0)), std::memory_order_release);
+    tw.current.store(taggedcount(pass, std::max(n, 0)), std::memory_order_release);
     publish(tw.signal, pass);
 }
 
@@ -154,10 +154,10 @@ void advance(teamwork &tw)
 bool finish(teamwork &tw, uint32_t pass, int32_t n, int s, int32_t chunks)
 {
     const int32_t size = sharesize(n, s, tw.shares);
-    if (raise(tw.finished[s], pass, chunks, size) + chunks != size) return false;
+    if (addwithin(tw.finished[s], pass, chunks, size) + chunks != size) return false;
     const int g = s / groupsize, shares = busyshares(n, g, tw.shares), groups = busygroups(n, tw.shares);
-    if (raise(tw.groups[g], pass, 1, shares) + 1 != shares) return false;
-    if (raise(tw.root, pass, 1, groups) + 1 != groups) return false;
+    if (addwithin(tw.groups[g], pass, 1, shares) + 1 != shares) return false;
+    if (addwithin(tw.root, pass, 1, groups) + 1 != groups) return false;
     advance(tw);
     return true;
 }
@@ -193,7 +193,7 @@ bool takeshare(teamwork &tw, uint32_t pass, int32_t n, int s)
 {
     const int32_t start = sharestart(n, s, tw.shares), size = sharesize(n, s, tw.shares);
     int32_t done = 0;
-    for (int32_t c; (c = raise(tw.claimed[s], pass, 1, size)) >= 0; ++done) tw.w->chunk(tw.w->ctx, start + c);
+    for (int32_t c; (c = addwithin(tw.claimed[s], pass, 1, size)) >= 0; ++done) tw.w->chunk(tw.w->ctx, start + c);
     return done > 0 && finish(tw, pass, n, s, done);
 }
 
@@ -269,7 +269,7 @@ void runschedule(const schedule &w, int threads)
     tw.stretchpasses = -warmup;
     // The first pass, planned on the calling thread, is published before any member starts.
     tw.pass = 1;
-    tw.current.store(password(1, n), std::memory_order_relaxed);
+    tw.current.store(taggedcount(1, n), std::memory_order_relaxed);
     tw.signal.value.store(1, std::memory_order_release);
     runteam(threads, member, &tw);
     alone(w, tw.left, 0, nullptr);

@@ -56,11 +56,11 @@ const uint64_t spinticks = 40000;
 
 /*
  * A member that has returned from its body stays awake while the rest of
- * its call runs, so that a call made soon after finds it awake (a sleeper
- * takes some tens of microseconds to wake on a virtual machine, and a
- * member that finds its teammates asleep at every call makes every call
- * pay for that).  Member 0 waits for the last member the same way.  It
- * spins for callspinticks, then yields its CPU at every look (to a late
+ * its call runs, so that a call made soon after finds it awake (waking a
+ * sleeper takes far longer than a short call's work, and a member that
+ * finds its teammates asleep at every call makes every call pay for
+ * that; bench/README.md, "Cost model", has the figures).  Member 0 waits
+ * for the last member the same way.  It spins for callspinticks, then yields its CPU at every look (to a late
  * teammate, where the CPUs are short), and sleeps only after yieldticks,
  * when the call has gone wrong somewhere else.
  */
@@ -83,8 +83,8 @@ bool stayawake(test finished)
 
 /*
  * Every pool thread that takes a member number wakes up to this many more
- * (as the caller does first), so that the wake-ups of a team, some tens of
- * microseconds each on a virtual machine, run on several CPUs at once.
+ * (as the caller does first), so that the wake-ups of a team, each of
+ * them slow (see above), run on several CPUs at once.
  */
 const int fanout = 2;
 
@@ -131,17 +131,17 @@ struct pool {
     ~pool();
 };
 
-pool the;
+pool teampool;
 
 /* Wake up to `fanout` of the pool's sleeping threads for members of the latest call that nobody has woken. */
 void wakesome()
 {
-    int n = the.towake.load(std::memory_order_relaxed);
+    int n = teampool.towake.load(std::memory_order_relaxed);
     int k = 0;
     do {
         k = std::min(n, fanout);
-    } while (k > 0 && !the.towake.compare_exchange_weak(n, n - k, std::memory_order_relaxed));
-    if (k > 0 && the.go.sleepers.load(std::memory_order_seq_cst) != 0) futexwake(the.go.value, k);
+    } while (k > 0 && !teampool.towake.compare_exchange_weak(n, n - k, std::memory_order_relaxed));
+    if (k > 0 && teampool.go.sleepers.load(std::memory_order_seq_cst) != 0) futexwake(teampool.go.value, k);
 }
 
 /* A thread of the pool: one member of every call it takes a number of, until the pool stops. */
@@ -149,21 +149,21 @@ void *poolthread(void *start)
 {
     uint32_t seen = uint32_t(reinterpret_cast<uintptr_t>(start));
     for (;;) {
-        const uint32_t g = awaitchange(the.go, seen);
+        const uint32_t g = awaitchange(teampool.go, seen);
         seen = g;
-        if (the.stopping.load(std::memory_order_acquire)) return nullptr;
-        uint64_t s = the.slots.load(std::memory_order_acquire);
+        if (teampool.stopping.load(std::memory_order_acquire)) return nullptr;
+        uint64_t s = teampool.slots.load(std::memory_order_acquire);
         while (slotcall(s) == g && slotnext(s) < slotteam(s)) {
-            if (the.slots.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            if (teampool.slots.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
                 wakesome();
-                std::fesetenv(&the.env);
-                the.body(the.ctx, slotnext(s), slotteam(s));
-                if (the.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                    publish(the.done, g);
+                std::fesetenv(&teampool.env);
+                teampool.body(teampool.ctx, slotnext(s), slotteam(s));
+                if (teampool.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                    publish(teampool.done, g);
                 } else {
                     stayawake([g] {
-                        return the.pending.load(std::memory_order_relaxed) == 0 ||
-                               the.go.value.load(std::memory_order_relaxed) != g;
+                        return teampool.pending.load(std::memory_order_relaxed) == 0 ||
+                               teampool.go.value.load(std::memory_order_relaxed) != g;
                     });
                 }
                 break;
@@ -179,12 +179,12 @@ void *poolthread(void *start)
  */
 void forkedchild()
 {
-    the.nthreads.store(0, std::memory_order_relaxed);
-    the.busy.store(false, std::memory_order_relaxed);
-    the.stopping.store(false, std::memory_order_relaxed);
-    the.pending.store(0, std::memory_order_relaxed);
-    the.go.sleepers.store(0, std::memory_order_relaxed);
-    the.done.sleepers.store(0, std::memory_order_relaxed);
+    teampool.nthreads.store(0, std::memory_order_relaxed);
+    teampool.busy.store(false, std::memory_order_relaxed);
+    teampool.stopping.store(false, std::memory_order_relaxed);
+    teampool.pending.store(0, std::memory_order_relaxed);
+    teampool.go.sleepers.store(0, std::memory_order_relaxed);
+    teampool.done.sleepers.store(0, std::memory_order_relaxed);
 }
 
 /*
@@ -218,16 +218,16 @@ pool::~pool()
  */
 void grow(int want, uint32_t seen)
 {
-    int n = the.nthreads.load(std::memory_order_relaxed);
+    int n = teampool.nthreads.load(std::memory_order_relaxed);
     if (n >= want) return;
     sigset_t all, old;
     sigfillset(&all);
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&all, fault);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     void *start = reinterpret_cast<void *>(uintptr_t(seen));
-    while (n < want && pthread_create(&the.threads[n], nullptr, poolthread, start) == 0) ++n;
+    while (n < want && pthread_create(&teampool.threads[n], nullptr, poolthread, start) == 0) ++n;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    the.nthreads.store(n, std::memory_order_relaxed);
+    teampool.nthreads.store(n, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ void spinpause()
 
 int awakemembers()
 {
-    return the.nthreads.load(std::memory_order_relaxed) - static_cast<int>(the.go.sleepers.load(std::memory_order_relaxed));
+    return teampool.nthreads.load(std::memory_order_relaxed) - static_cast<int>(teampool.go.sleepers.load(std::memory_order_relaxed));
 }
 
 uint32_t awaitchange(teamsignal &s, uint32_t seen)
@@ -284,28 +284,28 @@ void publish(teamsignal &s, uint32_t v) { publishto(s, v, INT_MAX); }
 int runteam(int threads, void (*body)(void *ctx, int t, int T), void *ctx)
 {
     threads = std::min(threads, maxmembers);
-    if (threads > 1 && !the.busy.exchange(true, std::memory_order_acquire)) {
-        const uint32_t g = the.go.value.load(std::memory_order_relaxed) + 1;
+    if (threads > 1 && !teampool.busy.exchange(true, std::memory_order_acquire)) {
+        const uint32_t g = teampool.go.value.load(std::memory_order_relaxed) + 1;
         grow(threads - 1, g - 1);
-        const int T = std::min(threads, the.nthreads.load(std::memory_order_relaxed) + 1);
+        const int T = std::min(threads, teampool.nthreads.load(std::memory_order_relaxed) + 1);
         if (T > 1) {
-            the.body = body;
-            the.ctx = ctx;
-            std::fegetenv(&the.env);
-            the.pending.store(T - 1, std::memory_order_relaxed);
-            the.towake.store(T - 1, std::memory_order_relaxed);
-            the.slots.store(slotword(g, T, 1), std::memory_order_release);
-            publishto(the.go, g, 0);
+            teampool.body = body;
+            teampool.ctx = ctx;
+            std::fegetenv(&teampool.env);
+            teampool.pending.store(T - 1, std::memory_order_relaxed);
+            teampool.towake.store(T - 1, std::memory_order_relaxed);
+            teampool.slots.store(slotword(g, T, 1), std::memory_order_release);
+            publishto(teampool.go, g, 0);
             wakesome();
             body(ctx, 0, T);
-            if (!stayawake([g] { return the.done.value.load(std::memory_order_acquire) == g; })) {
-                uint32_t d = the.done.value.load(std::memory_order_acquire);
-                while (d != g) d = awaitchange(the.done, d);
+            if (!stayawake([g] { return teampool.done.value.load(std::memory_order_acquire) == g; })) {
+                uint32_t d = teampool.done.value.load(std::memory_order_acquire);
+                while (d != g) d = awaitchange(teampool.done, d);
             }
-            the.busy.store(false, std::memory_order_release);
+            teampool.busy.store(false, std::memory_order_release);
             return T;
         }
-        the.busy.store(false, std::memory_order_release);
+        teampool.busy.store(false, std::memory_order_release);
     }
     body(ctx, 0, 1);
     return 1;

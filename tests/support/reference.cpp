@@ -4,7 +4,7 @@
  */
 #include "support/reference.h"
 
-#include "kernels/cpu.h"
+#include "kernels/kernelnames.h"
 #include "support/scratch.h"
 
 #include <cinttypes>
@@ -570,19 +570,30 @@ void setting::apply() const
     assign(variables[1], threads);
 }
 
-const std::vector<const char *> &kernelnames()
+const std::vector<const char *> &kernelvalues()
 {
-    static const std::vector<const char *> names = {nullptr, "scalar", "sse2", "avx2", "avx512", "auto", "unknown-kernel"};
+    static const std::vector<const char *> names = [] {
+        std::vector<const char *> v = {nullptr};
+        for (const char *k : everykernel("auto")) v.push_back(k);
+        v.push_back("unknown-kernel");
+        return v;
+    }();
     return names;
+}
+
+std::vector<const char *> everykernel(const char *also)
+{
+    std::vector<const char *> v;
+    for (const kernelname &k : ::kernelnames) v.push_back(k.name);
+    if (also != nullptr) v.push_back(also);
+    return v;
 }
 
 std::string kernelmissing(const char *name)
 {
-    if (name == nullptr) return "";
-    if (std::strcmp(name, "avx512") == 0 && !hasavx512())
-        return "skipped: this CPU runs no AVX-512 kernel (it needs AVX-512 F, DQ, VL and BW)";
-    if (std::strcmp(name, "avx2") == 0 && !hasavx2()) return "skipped: this CPU runs no AVX2 kernel";
-    return "";
+    const kernelname *k = kernelnamed(name);
+    if (k == nullptr || cpuruns(*k)) return "";
+    return "skipped: " + whymissing(*k);
 }
 
 std::vector<setting> pathsof(const char *kernel)
@@ -596,7 +607,7 @@ std::vector<setting> pathsof(const char *kernel)
 std::vector<setting> everypath()
 {
     std::vector<setting> v;
-    for (const char *k : kernelnames())
+    for (const char *k : kernelvalues())
         if (kernelmissing(k).empty())
             for (const setting &s : pathsof(k)) v.push_back(s);
     return v;

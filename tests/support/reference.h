@@ -171,13 +171,16 @@ struct setting {
  * The values of SELVANE_KERNEL that the sweeps take: unset, every kernel's
  * name, auto and an unknown name (which means auto).
  */
-const std::vector<const char *> &kernelnames();
+const std::vector<const char *> &kernelvalues();
+
+/* Every kernel's name (kernels/kernelnames.h), then `also` when it is given. */
+std::vector<const char *> everykernel(const char *also = nullptr);
 
 /*
  * Why this CPU cannot run the kernel that SELVANE_KERNEL = name asks for
- * (avx2 or avx512 on a CPU without it, by the module's own check of the
- * CPU, kernels/cpu.h), or "" when it can: then a test of that kernel is
- * skipped with this note rather than run on a narrower kernel.
+ * (a kernel of kernels/kernelnames.h that the CPU lacks, by the module's
+ * own check of the CPU, kernels/cpu.h), or "" when it can: then a test of
+ * that kernel is skipped with this note rather than run on a narrower one.
  */
 std::string kernelmissing(const char *name);
 
@@ -185,7 +188,7 @@ std::string kernelmissing(const char *name);
 std::vector<setting> pathsof(const char *kernel);
 
 /*
- * Every kernel name of kernelnames that this CPU runs, with every thread
+ * Every value of kernelvalues whose kernel this CPU runs, with every thread
  * count of interest (and unset).
  */
 std::vector<setting> everypath();

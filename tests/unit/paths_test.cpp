@@ -115,7 +115,7 @@ TEST_P(KernelPaths, SolverEveryThreadCountGivesTheScalarBits)
     for (uint64_t seed = 1; seed <= 200; ++seed) {
         const solvecases::call c = solvecases::random(seed);
         reference::scalarpath().apply();
-        const solvecases::outcome want = solvecases::run(selvanesolve, c);
+        const solvecases::outcome want = solvecases::run(cauchysolve, c);
         ASSERT_EQ(want.leftblocks, 0) << c.name;
         singular += want.identifier == "selvane:singular";
         nulls += want.identifier == "selvane:nullDenominator";
@@ -123,7 +123,7 @@ TEST_P(KernelPaths, SolverEveryThreadCountGivesTheScalarBits)
         for (const char *t : threadcounts) {
             const reference::setting path{GetParam(), t};
             path.apply();
-            EXPECT_EQ(solvecases::difference(want, solvecases::run(selvanesolve, c)), "")
+            EXPECT_EQ(solvecases::difference(want, solvecases::run(cauchysolve, c)), "")
                 << c.name << " with " << path.describe();
         }
     }
@@ -158,7 +158,7 @@ TEST(Paths, SolverDefaultCountGivesTheOneThreadBits)
     reference::savedenvironment saved;
     const solvecases::call c = solvecases::large(3, 1000, 36, 2);
     reference::setting{"auto", "1"}.apply();
-    const solvecases::outcome want = solvecases::run(selvanesolve, c);
+    const solvecases::outcome want = solvecases::run(cauchysolve, c);
     ASSERT_EQ(want.leftblocks, 0) << c.name;
     ASSERT_EQ(want.error, "") << c.name;
     const int before = threadsnow();
@@ -166,14 +166,14 @@ TEST(Paths, SolverDefaultCountGivesTheOneThreadBits)
     bool team = false;
     for (int k = 0; k < 5 && !team; ++k) {
         path.apply();
-        EXPECT_EQ(solvecases::difference(want, solvecases::run(selvanesolve, c)), "")
+        EXPECT_EQ(solvecases::difference(want, solvecases::run(cauchysolve, c)), "")
             << c.name << " with " << path.describe() << ", call " << k + 1;
         team = threadsnow() > before;
     }
     if (!team) GTEST_SKIP() << "skipped: the default count stayed at one thread in 5 calls (no CPU was idle)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelPaths, testing::Values("scalar", "sse2", "avx2", "avx512", "auto"),
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelPaths, testing::ValuesIn(reference::everykernel("auto")),
                          [](const testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
 
 // Solver calls large enough that a team cuts its shares again as it goes.
@@ -182,12 +182,12 @@ TEST(Paths, SolverTeamsThatRecutTheirSharesGiveTheScalarBits)
     reference::savedenvironment saved;
     for (const solvecases::call &c : {solvecases::large(1, 900, 2, 1), solvecases::large(2, 700, 3, 3)}) {
         reference::scalarpath().apply();
-        const solvecases::outcome want = solvecases::run(selvanesolve, c);
+        const solvecases::outcome want = solvecases::run(cauchysolve, c);
         ASSERT_EQ(want.leftblocks, 0) << c.name;
         for (const char *threads : {"2", "3", "5"}) {
             const reference::setting path{"auto", threads};
             path.apply();
-            EXPECT_EQ(solvecases::difference(want, solvecases::run(selvanesolve, c)), "")
+            EXPECT_EQ(solvecases::difference(want, solvecases::run(cauchysolve, c)), "")
                 << c.name << " with " << path.describe();
         }
     }

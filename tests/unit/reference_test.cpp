@@ -65,7 +65,7 @@ TEST_P(ReferencePaths, ReturnTheReferenceBits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ReferencePaths, testing::ValuesIn(reference::kernelnames()),
+INSTANTIATE_TEST_SUITE_P(Kernels, ReferencePaths, testing::ValuesIn(reference::kernelvalues()),
                          [](const testing::TestParamInfo<const char *> &p) {
                              std::string name = p.param == nullptr ? "unset" : p.param;
                              for (char &c : name)

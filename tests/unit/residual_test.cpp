@@ -46,7 +46,7 @@ mexhost::callresult call(const std::vector<array> &in, int nlhs)
 {
     std::vector<const mxArray *> p;
     for (const array &a : in) p.push_back(a.get());
-    return mexhost::call(selvanesolve, nlhs, p);
+    return mexhost::call(cauchysolve, nlhs, p);
 }
 
 enum class nodes { circles, close, cancelling, graded };
@@ -183,7 +183,7 @@ TEST(Residual, SameBitsOnEveryKernelAndThreadCount)
     const cauchysystem s = make(nodes::close, 203, 3, 2, 77);
     std::vector<cplx> want[3];
     bool first = true;
-    for (const char *k : {"scalar", "sse2", "avx2", "avx512"})
+    for (const char *k : reference::everykernel())
         for (const char *t : {"1", "2", "5"}) {
             setenv("SELVANE_KERNEL", k, 1);
             setenv("SELVANE_NUM_THREADS", t, 1);
@@ -251,8 +251,12 @@ TEST(Residual, SolverBlocksFitThirtyTwoBitIndexing)
     for (const auto &c : cases) {
         const int32_t kb = solveblock(c.n, c.r, c.k);
         EXPECT_EQ(kb, c.want) << c.n << ", " << c.r << ", " << c.k;
-        if (kb > 0) EXPECT_LE(2 * c.n * (c.r + kb), int64_t(INT32_MAX));
-        if (kb > 0 && kb < std::min(c.n, c.k)) EXPECT_GT(2 * c.n * (c.r + kb + 1), int64_t(INT32_MAX));
+        if (kb > 0) {
+            EXPECT_LE(2 * c.n * (c.r + kb), int64_t(INT32_MAX));
+        }
+        if (kb > 0 && kb < std::min(c.n, c.k)) {
+            EXPECT_GT(2 * c.n * (c.r + kb + 1), int64_t(INT32_MAX));
+        }
     }
 }
 

@@ -68,7 +68,7 @@ mexhost::callresult solve(const std::vector<array> &in, int nlhs = 1)
 {
     std::vector<const mxArray *> p;
     for (const array &a : in) p.push_back(a.get());
-    return mexhost::call(selvanesolve, nlhs, p);
+    return mexhost::call(cauchysolve, nlhs, p);
 }
 
 std::vector<array> inputsof(const problem &p)

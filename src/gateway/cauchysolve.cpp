@@ -1,5 +1,5 @@
 /*
- * solve.cpp -- the gateway of the solvers' engine, the MEX-file cauchysolve.
+ * cauchysolve.cpp -- the gateway of the solvers' engine, the MEX-file cauchysolve.
  *
  *   z = cauchysolve(x, y, G, B, b)
  *   [res, floor, normC] = cauchysolve(x, y, G, B, b, z)
@@ -76,7 +76,7 @@ const double *imagof(const mxArray *a) { return mxIsComplex(a) ? mxGetPi(a) : nu
 
 }  // namespace
 
-void selvanesolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+void cauchysolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     messagetext text;
     if (nrhs != 5 && nrhs != 6)
