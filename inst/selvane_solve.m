@@ -78,25 +78,25 @@ function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
 %   computed in double-double arithmetic from C formed densely, beside
 %   Octave's backslash on the same C (n = 1000, y turned by pi/n against
 %   x, complex normal generators, b normal random; measured when this was
-%   written; octave/test_accuracy.m checks bounds on the refined errors):
+%   written; octave/test_accuracy.m checks bounds on both):
 %                                    r  cond(C)  first    refined (solves)  backslash
-%     x, y interlaced on unit circle 2   2e3     5.5e-16  6.2e-18 (3)       2.4e-17
-%     y on a circle of radius 1.02   2   2e7     4.6e-16  2.3e-18 (3)       1.6e-17
-%     y on a circle of radius 1.2    2   7e19    1.4e-16  1.4e-16 (2)       2.2e-18
-%     nodes in four clusters         2   2e14    3.7e-14  1.4e-18 (3)       1.1e-17
-%     four clusters, deviation 0.03  4   1e12    8.3e-16  2.8e-18 (3)       4.8e-17
-%     generators scaled by 1e200     2   1e3     3.7e-16  3.3e-18 (3)       1.5e-17
-%     generators scaled by 1e-200    2   8e2     1.4e-16  4.9e-18 (3)       6.4e-18
-%     y(7) 1e-12 from y(3), n = 50   2   3e2     3.4e-07  1.9e-17 (3)       1.2e-17
-%     y(7) 1e-15 from y(3), n = 50   2   2e2     7.1e-04  1.2e-17 (3)       2.0e-17
+%     x, y interlaced on unit circle 2   2e3     4.4e-16  6.8e-18 (3)       3.9e-17
+%     y on a circle of radius 1.02   2   2e7     4.9e-16  3.9e-18 (3)       1.9e-17
+%     y on a circle of radius 1.2    2   7e19    3.3e-16  3.3e-16 (2)       2.8e-18
+%     nodes in four clusters         2   2e14    3.6e-16  3.5e-19 (3)       1.1e-18
+%     four clusters, deviation 0.03  4   1e12    2.6e-16  3.1e-18 (3)       1.2e-17
+%     generators scaled by 1e200     2   1e3     1.2e-16  3.6e-18 (3)       9.9e-18
+%     generators scaled by 1e-200    2   8e2     7.0e-16  7.2e-18 (3)       2.2e-17
+%     y(7) 1e-12 from y(3), n = 50   2   6e3     9.2e-17  6.0e-18 (3)       1.2e-17
+%     y(7) 1e-15 from y(3), n = 50   2   6e3     3.1e-16  6.5e-18 (3)       1.4e-17
+%   (the last two: x on the unit circle, y on the circle of radius 1.2).
 %   With columns graded from 1 to 1e-18 (cond 3e19, z up to 1e18) the
 %   componentwise backward error max_i |b - C*z|_i / (|C||z| + |b|)_i
-%   goes from 6.5e-15 to 1.0e-16 in 3 solves (backslash: 1.2e-15).  The elimination on the generators
-%   is not backward stable in general (the generators can grow, and
-%   close nodes lose digits), so a first solve can be far off; refinement
-%   recovers it wherever the first solve has some correct digits, and on
-%   a C too ill-conditioned for that (radius 1.2) berr says what was
-%   reached.
+%   goes from 5.9e-14 to 1.2e-16 in 3 solves (backslash: 1.5e-15).  With
+%   its row generators kept orthonormal and the close entries carried, the
+%   elimination's first solve is near eps on these; refinement brings it
+%   below, and on a C too ill-conditioned for that (radius 1.2) berr says
+%   what was reached.
 %
 %   Cost.  A residual takes 2.6 to 3.5 times as long as an elimination
 %   (one thread, AVX-512, n = 1000 to 4000, r = 2 and 4, k = 1: every

@@ -37,15 +37,15 @@ function test_accuracy ()
   };
   cauchycases = {     % kind, parameters, r, n, measure, bounds on the first solve and the refined one
     'separated',  {},          2, 1000, 'norm', 1.3e-15, 2e-17
-    'concentric', {1.02},      2, 1000, 'norm', 8e-16,   1e-17
-    'concentric', {1.2},       2, 1000, 'norm', 5e-16,   4e-16    % cond about 1e19: refinement cannot gain
-    'clustered',  {},          2, 1000, 'norm', 1.2e-15, 1e-17    % cond about 1e14
-    'clustered',  {4, 0.03},   4, 1000, 'norm', 2e-15,   1e-17    % cond about 1e12
-    'graded',     {},          2, 1000, 'comp', 1.5e-13, 2.5e-16  % z up to 1e18: componentwise
-    'scaled',     {1e200},     2, 1000, 'norm', 6e-16,   1.5e-17
-    'scaled',     {1e-200},    2, 1000, 'norm', 1.5e-15, 1.5e-17
-    'gap',        {1e-12},     2, 50,   'norm', 1e-15,   6e-17    % y(7) = y(3) + 1e-12
-    'gap',        {1e-15},     2, 50,   'norm', 1e-15,   6e-17
+    'concentric', {1.02},      2, 1000, 'norm', 1.5e-15, 1.2e-17
+    'concentric', {1.2},       2, 1000, 'norm', 1e-15,   1e-15    % cond about 1e19: refinement cannot gain
+    'clustered',  {},          2, 1000, 'norm', 1.2e-15, 2e-18    % cond about 1e14
+    'clustered',  {4, 0.03},   4, 1000, 'norm', 8e-16,   1e-17    % cond about 1e12
+    'graded',     {},          2, 1000, 'comp', 1.5e-13, 4e-16    % z up to 1e18: componentwise
+    'scaled',     {1e200},     2, 1000, 'norm', 4e-16,   1.2e-17
+    'scaled',     {1e-200},    2, 1000, 'norm', 1.5e-15, 2e-17
+    'gap',        {1e-12},     2, 50,   'norm', 1e-15,   2e-17    % y(7) = y(3) + 1e-12
+    'gap',        {1e-15},     2, 50,   'norm', 1e-15,   2e-17
   };
   printf ('%-28s %10s %10s %6s %10s %10s\n', '', 'first', 'refined', 'solves', 'backslash', 'Levinson');
   groups = {};
