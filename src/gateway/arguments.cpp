@@ -5,6 +5,7 @@
 
 #include "routines/host.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -41,4 +42,25 @@ void checkarray(const mxArray *a, const char *name, messagetext &text)
     if (mxIsSparse(a)) refusef("selvane:badArgument", text, "%s must be a full array, not sparse", name);
     if (!dimsfit(a) || mxGetNumberOfElements(a) > INT32_MAX)
         refusef("selvane:badArgument", text, "%s has a dimension or element count beyond 32-bit indexing", name);
+}
+
+int32_t rowsof(const mxArray *a)
+{
+    int32_t store[2];
+    return hostdims(a, store)[0];
+}
+
+int32_t colsof(const mxArray *a)
+{
+    int32_t store[2];
+    return hostdims(a, store)[1];
+}
+
+bool allfinite(const mxArray *a)
+{
+    const size_t n = mxGetNumberOfElements(a);
+    const double *re = mxGetPr(a), *im = mxIsComplex(a) ? mxGetPi(a) : nullptr;
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isfinite(re[i]) || (im && !std::isfinite(im[i]))) return false;
+    return true;
 }

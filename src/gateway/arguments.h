@@ -33,4 +33,11 @@ bool numericorlogical(const mxArray *a);
  */
 void checkarray(const mxArray *a, const char *name, messagetext &text);
 
+/* The row and column counts of an array that checkarray passed (its first two dimensions). */
+int32_t rowsof(const mxArray *a);
+int32_t colsof(const mxArray *a);
+
+/* Whether an array that checkarray passed has no Inf or NaN, in its real or imaginary parts. */
+bool allfinite(const mxArray *a);
+
 #endif

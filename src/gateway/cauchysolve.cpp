@@ -49,28 +49,8 @@ namespace {
 
 const char *const names[6] = {"x", "y", "G", "B", "b", "z"};
 
-int32_t rowsof(const mxArray *a)
-{
-    int32_t store[2];
-    return hostdims(a, store)[0];
-}
-
-int32_t colsof(const mxArray *a)
-{
-    int32_t store[2];
-    return hostdims(a, store)[1];
-}
-
 bool isvector(const mxArray *a) { return rowsof(a) == 1 || colsof(a) == 1 || mxGetNumberOfElements(a) == 0; }
 
-bool finite(const mxArray *a)
-{
-    const size_t n = mxGetNumberOfElements(a);
-    const double *re = mxGetPr(a), *im = mxIsComplex(a) ? mxGetPi(a) : nullptr;
-    for (size_t i = 0; i < n; ++i)
-        if (!std::isfinite(re[i]) || (im && !std::isfinite(im[i]))) return false;
-    return true;
-}
 
 const double *imagof(const mxArray *a) { return mxIsComplex(a) ? mxGetPi(a) : nullptr; }
 
@@ -104,7 +84,7 @@ void cauchysolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         refuse("selvane:badArgument", "C is too large for 32-bit indexing: its working matrix (2n rows on r+1 "
                                       "generator columns) would exceed 2^31-1 entries");
     for (int i = 0; i < nrhs; ++i)
-        if (!finite(prhs[i])) refusef("selvane:notFinite", text, "%s must be finite (no Inf or NaN)", names[i]);
+        if (!allfinite(prhs[i])) refusef("selvane:notFinite", text, "%s must be finite (no Inf or NaN)", names[i]);
 
     if (residual) {
         const mxArray *z = prhs[5];

@@ -58,26 +58,6 @@ std::unique_ptr<kbasis> heldbasis;
 const size_t keptmost = size_t(256) << 20;
 std::unique_ptr<ulvfactor> heldfactor;
 
-int32_t rowsof(const mxArray *a)
-{
-    int32_t store[2];
-    return hostdims(a, store)[0];
-}
-
-int32_t colsof(const mxArray *a)
-{
-    int32_t store[2];
-    return hostdims(a, store)[1];
-}
-
-bool finite(const mxArray *a)
-{
-    const size_t n = mxGetNumberOfElements(a);
-    const double *re = mxGetPr(a), *im = mxIsComplex(a) ? mxGetPi(a) : nullptr;
-    for (size_t i = 0; i < n; ++i)
-        if (!std::isfinite(re[i]) || (im && !std::isfinite(im[i]))) return false;
-    return true;
-}
 
 /* OpenBLAS on one thread of its own for the length of a call, when it is the BLAS loaded. */
 struct blasthreads {
@@ -152,7 +132,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
         if (!(tol > 0 && tol < 1)) refuse("selvane:badArgument", "hsssolve: tol must lie in (0, 1)");
         if (!(leaf >= 8 && leaf <= 65536) || leaf != std::floor(leaf))
             refuse("selvane:badArgument", "hsssolve: leafsize must be an integer from 8 to 65536");
-        if (!finite(G) || !finite(B)) refuse("selvane:notFinite", "hsssolve: G and B must be finite");
+        if (!allfinite(G) || !allfinite(B)) refuse("selvane:notFinite", "hsssolve: G and B must be finite");
         heldfactor.reset();
         const int threads = threadsfor(n, asked);
         heldthreads = threads;
@@ -200,7 +180,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
         const int n = heldfactor->n;
         if (rowsof(prhs[1]) != n || int64_t(rowsof(prhs[1])) * colsof(prhs[1]) != int64_t(mxGetNumberOfElements(prhs[1])))
             refusef("selvane:badArgument", text, "hsssolve: b must have %d rows", n);
-        if (!finite(prhs[1])) refuse("selvane:notFinite", "hsssolve: b must be finite");
+        if (!allfinite(prhs[1])) refuse("selvane:notFinite", "hsssolve: b must be finite");
         const int k = colsof(prhs[1]);
         const double *br = mxGetPr(prhs[1]), *bi = mxIsComplex(prhs[1]) ? mxGetPi(prhs[1]) : nullptr;
         plhs[0] = mxCreateNumericMatrix_700(n, k, mxDOUBLE_CLASS, mxCOMPLEX);
