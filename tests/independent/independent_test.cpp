@@ -1,0 +1,450 @@
+// The module against the plain eliminations of plain.cpp, written apart
+// from it: both MEX gateways through the stand-in host, on the default
+// path and on every kernel and thread count, bit for bit (any two NaNs
+// count as equal: which operand's payload a NaN carries is not fixed).
+// Random cases of up to some hundreds of rows with interchanges, ties,
+// small-pivot stops, equal nodes, NaN and Inf, and a table of the cases
+// that each pin one rule, with the outcome the rule gives.
+#include "plain.h"
+
+#include "mexhost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The solver's gateway, the MEX-file cauchysolve.
+void selvanesolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+
+namespace {
+
+using plain::cx;
+using plain::ending;
+using plain::mat;
+using plain::problem;
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+/* ---- the paths ---------------------------------------------------------- */
+
+struct path {
+    const char *kernel, *threads;  // nullptr: unset
+    std::string name() const
+    {
+        return std::string(kernel ? kernel : "default") + "/" + (threads ? threads : "default");
+    }
+    void apply() const
+    {
+        if (kernel) setenv("SELVANE_KERNEL", kernel, 1);
+        else unsetenv("SELVANE_KERNEL");
+        if (threads) setenv("SELVANE_NUM_THREADS", threads, 1);
+        else unsetenv("SELVANE_NUM_THREADS");
+    }
+};
+
+// Every kernel this CPU runs, each on one thread and on teams of several
+// sizes, and the defaults.  A kernel the CPU lacks would run another one:
+// it is left out rather than tested twice.
+std::vector<path> everypath()
+{
+    std::vector<const char *> kernels = {nullptr, "scalar", "sse2"};
+    if (__builtin_cpu_supports("avx2")) kernels.push_back("avx2");
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
+        kernels.push_back("avx512");
+    const char *const threads[] = {nullptr, "1", "2", "3", "7"};
+    std::vector<path> v;
+    for (const char *k : kernels)
+        for (const char *t : threads) v.push_back({k, t});
+    return v;
+}
+
+struct keepenvironment {
+    std::string saved[2];
+    bool had[2];
+    const char *names[2] = {"SELVANE_KERNEL", "SELVANE_NUM_THREADS"};
+    keepenvironment()
+    {
+        for (int i = 0; i < 2; ++i) {
+            const char *v = std::getenv(names[i]);
+            had[i] = v != nullptr;
+            if (v) saved[i] = v;
+        }
+    }
+    ~keepenvironment()
+    {
+        for (int i = 0; i < 2; ++i)
+            if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+            else unsetenv(names[i]);
+    }
+};
+
+/* ---- arrays ------------------------------------------------------------- */
+
+mexhost::array toarray(const std::vector<cx> &v)
+{
+    std::vector<mexhost::cplx> c;
+    for (const cx &e : v) c.emplace_back(e.re, e.im);
+    return mexhost::complexmatrix(static_cast<int>(v.size()), 1, c);
+}
+
+mexhost::array toarray(const mat &m)
+{
+    std::vector<mexhost::cplx> c;
+    for (const cx &e : m.v) c.emplace_back(e.re, e.im);
+    return mexhost::complexmatrix(m.rows, m.cols, c);
+}
+
+bool samebits(double a, double b)
+{
+    if (std::isnan(a) && std::isnan(b)) return true;
+    uint64_t x, y;
+    std::memcpy(&x, &a, 8);
+    std::memcpy(&y, &b, 8);
+    return x == y;
+}
+
+// "" when the array holds exactly want's values; else the first difference.
+std::string differ(const char *what, const std::vector<cx> &want, const mxArray *got)
+{
+    const std::vector<mexhost::cplx> g = mexhost::values(got);
+    if (g.size() != want.size()) return std::string(what) + ": size differs";
+    for (size_t i = 0; i < g.size(); ++i)
+        if (!samebits(want[i].re, g[i].real()) || !samebits(want[i].im, g[i].imag())) {
+            char text[200];
+            std::snprintf(text, sizeof text, "%s[%zu]: want %a%+ai, got %a%+ai", what, i, want[i].re, want[i].im,
+                          g[i].real(), g[i].imag());
+            return text;
+        }
+    return "";
+}
+
+const char *endname(ending e)
+{
+    switch (e) {
+    case ending::normal: return "normal";
+    case ending::stopped: return "stopped";
+    case ending::nulldenominator: return "Null denominator";
+    case ending::singular: return "singular";
+    }
+    return "?";
+}
+
+/* ---- the cases ---------------------------------------------------------- */
+
+struct elimination {
+    std::string name;
+    int mode = 0, n1 = 0, n2 = 0, n3 = 0, pivot = 1;
+    problem p;
+};
+
+// The plain answer of a case.
+struct answer {
+    ending end;
+    problem p;
+};
+
+answer plainly(const elimination &c)
+{
+    answer a{ending::normal, c.p};
+    a.end = c.mode == 0 ? plain::schurc(c.n1, c.n2, c.pivot, a.p) : plain::schurcmv(c.n1, c.n2, c.n3, a.p);
+    return a;
+}
+
+// The module's call of case c against the plain answer a: "" when they agree.
+std::string compare(const elimination &c, const answer &a)
+{
+    std::vector<mexhost::array> in;
+    in.push_back(mexhost::realscalar(c.mode));
+    in.push_back(mexhost::realscalar(c.n1));
+    in.push_back(mexhost::realscalar(c.n2));
+    in.push_back(toarray(c.p.x));
+    in.push_back(toarray(c.p.y));
+    in.push_back(toarray(c.p.G));
+    in.push_back(toarray(c.p.B));
+    in.push_back(mexhost::realscalar(c.pivot));
+    in.push_back(mexhost::realscalar(c.n3));
+    std::vector<const mxArray *> args;
+    for (const mexhost::array &i : in) args.push_back(i.get());
+    const mexhost::callresult r = mexhost::call(mexFunction, 5, args);
+    if (a.end == ending::nulldenominator) {
+        if (r.ok()) return "returned normally where the plain elimination met equal nodes";
+        if (r.error != "Null denominator") return "raised \"" + r.error + "\", not Null denominator";
+        return "";
+    }
+    if (!r.ok()) return "raised \"" + r.error + "\" where the plain elimination ended " + endname(a.end);
+    const double flag = mexhost::values(r.outputs[4].get())[0].real();
+    const double want = a.end == ending::stopped ? 1.0 : 0.0;
+    if (flag != want) return "flag " + std::to_string(flag) + ", plain elimination " + endname(a.end);
+    std::string d = differ("x", a.p.x, r.outputs[0].get());
+    if (d.empty()) d = differ("y", a.p.y, r.outputs[1].get());
+    if (d.empty()) d = differ("G", a.p.G.v, r.outputs[2].get());
+    if (d.empty()) d = differ("B", a.p.B.v, r.outputs[3].get());
+    return d;
+}
+
+struct solvecase {
+    std::string name;
+    std::vector<cx> x, y;
+    mat G, B, b;
+};
+
+std::string comparesolve(const solvecase &c, ending end, const mat &z)
+{
+    std::vector<mexhost::array> in;
+    in.push_back(toarray(c.x));
+    in.push_back(toarray(c.y));
+    in.push_back(toarray(c.G));
+    in.push_back(toarray(c.B));
+    in.push_back(toarray(c.b));
+    std::vector<const mxArray *> args;
+    for (const mexhost::array &i : in) args.push_back(i.get());
+    const mexhost::callresult r = mexhost::call(selvanesolve, 1, args);
+    if (end == ending::nulldenominator)
+        return r.identifier == "selvane:nullDenominator" ? "" : "did not raise selvane:nullDenominator";
+    if (end == ending::singular)
+        return r.identifier == "selvane:singular" ? "" : "did not raise selvane:singular";
+    if (!r.ok()) return "raised " + r.identifier + " \"" + r.error + "\"";
+    return differ("z", z.v, r.outputs[0].get());
+}
+
+/* ---- random cases ------------------------------------------------------- */
+
+struct draw {
+    std::mt19937_64 g;
+    explicit draw(uint64_t seed) : g(seed) {}
+    // In [-1, 1) on a grid of 2^-52: the same values on every library.
+    double uniform() { return static_cast<double>(g() >> 11) * 0x1p-52 - 1.0; }
+    int below(int n) { return static_cast<int>(g() % static_cast<uint64_t>(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    cx point() { double re = uniform(); return {re, uniform()}; }
+    // Row nodes left of the imaginary axis, column nodes right of it.
+    cx rownode() { double re = 0.5 * uniform() - 0.75; return {re, uniform()}; }
+    cx colnode() { double re = 0.5 * uniform() + 0.75; return {re, uniform()}; }
+};
+
+// What a random case does beside plain random data, and how often.
+enum { tinyrow, equalnodes, twinrows, unittie, nonfinite, zerorow, ntwists };
+
+elimination randomelimination(uint64_t seed, int most)
+{
+    draw d(seed);
+    elimination c;
+    c.mode = d.below(3) == 0 ? 1 : 0;
+    c.n1 = d.below(most / 2 + 1);
+    c.n2 = d.below(most / 2 + 1);
+    c.n3 = d.below(most / 2 + 1);
+    c.pivot = d.chance(80) ? 1 : 0;
+    const int r = d.below(6), rB = r + d.below(3);
+    const int nx = c.mode == 0 ? c.n1 + 2 * c.n2 : c.n1 + c.n2;
+    const int ny = c.mode == 0 ? 2 * c.n1 + c.n2 : c.n1 + c.n3;
+    const int padx = d.chance(20) ? d.below(3) : 0, pady = d.chance(20) ? d.below(3) : 0;
+    problem &p = c.p;
+    p.x.resize(nx + padx);
+    p.y.resize(ny + pady);
+    for (cx &v : p.x) v = d.rownode();
+    for (cx &v : p.y) v = d.colnode();
+    p.G = mat(nx + padx, r);
+    p.B = mat(ny + pady, rB);
+    for (cx &v : p.G.v) v = d.point();
+    for (cx &v : p.B.v) v = d.point();
+    const int middle0 = c.n1, nmiddle = c.n2;
+    // Larger middle rows: interchanges in the leading phase.
+    if (c.mode == 0 && d.chance(60)) {
+        const double s = d.chance(50) ? 8.0 : 64.0;
+        for (int i = middle0; i < middle0 + nmiddle; ++i)
+            for (int t = 0; t < r; ++t) p.G.at(i, t) = cx{s * p.G.at(i, t).re, s * p.G.at(i, t).im};
+    }
+    const int rows = c.mode == 0 ? nmiddle : c.n2;  // rows a twist may pick
+    std::string name = "random-" + std::to_string(seed);
+    for (int tw = 0; tw < ntwists; ++tw) {
+        if (!d.chance(tw == twinrows || tw == tinyrow ? 25 : 12) || rows == 0) continue;
+        const int a = c.n1 + d.below(rows);
+        switch (tw) {
+        case tinyrow:  // a small pivot where this row is the pivot row
+            for (int t = 0; t < r; ++t) p.G.at(a, t) = cx{0x1p-60 * p.G.at(a, t).re, 0x1p-60 * p.G.at(a, t).im};
+            name += "-tiny";
+            break;
+        case equalnodes:  // Null denominator wherever this pair is met, or nowhere
+            p.x[a] = p.y[d.below(ny)];
+            name += "-equal";
+            break;
+        case twinrows: {  // two equal rows: ties in every pivot column
+            const int b = c.n1 + d.below(rows);
+            p.x[b] = p.x[a];
+            for (int t = 0; t < r; ++t) p.G.at(b, t) = p.G.at(a, t);
+            name += "-twins";
+            break;
+        }
+        case unittie:  // entry (a, 0) exactly 0.5 +- 0.5i: magnitude 1, the unit pivot's
+            if (c.mode == 0 && c.n1 > 0 && r > 0) {
+                p.y[0] = cx{0.75, 0.25};
+                p.x[a] = cx{1.75, 0.25};
+                p.B.at(0, 0) = cx{1.0, 0.0};
+                p.G.at(a, 0) = cx{0.5, d.chance(50) ? 0.5 : -0.5};
+                for (int t = 1; t < r; ++t) p.G.at(a, t) = cx{};
+                name += "-unittie";
+            }
+            break;
+        case nonfinite:
+            if (r > 0) {
+                const double v = d.chance(50) ? nan : inf;
+                if (d.chance(50)) p.G.at(a, d.below(r)).re = v;
+                else p.x[a].im = v;
+                name += "-nonfinite";
+            }
+            break;
+        case zerorow:  // zeros of both signs
+            for (int t = 0; t < r; ++t) p.G.at(a, t) = d.chance(50) ? cx{0.0, -0.0} : cx{-0.0, 0.0};
+            name += "-zero";
+            break;
+        }
+    }
+    c.name = name + " mode " + std::to_string(c.mode) + " n1=" + std::to_string(c.n1) + " n2=" +
+             std::to_string(c.n2) + " n3=" + std::to_string(c.n3) + " r=" + std::to_string(r) +
+             " rB=" + std::to_string(rB) + " pivot=" + std::to_string(c.pivot);
+    return c;
+}
+
+// How a sweep's cases ended, so that a change of the generator cannot drop a path quietly.
+struct tally {
+    int normal = 0, stopped = 0, nullden = 0, singular = 0, interchanged = 0;
+    void add(const elimination &c, const answer &a)
+    {
+        switch (a.end) {
+        case ending::normal: ++normal; break;
+        case ending::stopped: ++stopped; break;
+        case ending::nulldenominator: ++nullden; break;
+        case ending::singular: ++singular; break;
+        }
+        if (a.end != ending::nulldenominator && c.mode == 0)
+            for (size_t i = 0; i < c.p.x.size(); ++i)
+                if (!samebits(c.p.x[i].re, a.p.x[i].re)) {
+                    ++interchanged;
+                    break;
+                }
+    }
+};
+
+void sweep(uint64_t first, int count, int most, const std::vector<path> &paths, tally &seen)
+{
+    for (uint64_t seed = first; seed < first + count; ++seed) {
+        const elimination c = randomelimination(seed, most);
+        const answer a = plainly(c);
+        seen.add(c, a);
+        if (std::getenv("SELVANE_TEST_VERBOSE")) std::printf("%s -> %s\n", c.name.c_str(), endname(a.end));
+        for (const path &pa : paths) {
+            pa.apply();
+            const std::string d = compare(c, a);
+            ASSERT_EQ(d, "") << c.name << " on " << pa.name();
+        }
+    }
+}
+
+TEST(Independent, SmallCasesOnEveryPath)
+{
+    keepenvironment keep;
+    tally seen;
+    sweep(1, 600, 24, everypath(), seen);
+    std::printf("%d normal, %d stopped, %d Null denominator, %d with interchanges\n", seen.normal, seen.stopped,
+                seen.nullden, seen.interchanged);
+    EXPECT_GT(seen.stopped, 20);
+    EXPECT_GT(seen.nullden, 20);
+    EXPECT_GT(seen.interchanged, 100);
+}
+
+TEST(Independent, CasesOfSomeHundredRowsOnEveryPath)
+{
+    keepenvironment keep;
+    tally seen;
+    sweep(100001, 24, 200, everypath(), seen);
+    std::printf("%d normal, %d stopped, %d Null denominator, %d with interchanges\n", seen.normal, seen.stopped,
+                seen.nullden, seen.interchanged);
+    EXPECT_GT(seen.normal, 5);
+}
+
+/* ---- the solver --------------------------------------------------------- */
+
+solvecase randomsolve(uint64_t seed, int most)
+{
+    draw d(seed);
+    solvecase c;
+    const int n = 1 + d.below(most), r = 1 + d.below(4), rB = r + d.below(2), k = 1 + d.below(4);
+    c.x.resize(n);
+    c.y.resize(n);
+    // Interlaced on the unit circle at times, well apart at others.
+    const bool circle = d.chance(50);
+    for (int i = 0; i < n; ++i) {
+        if (circle) {
+            const double t = 6.283185307179586 * i / n;
+            c.x[i] = cx{std::cos(t), std::sin(t)};
+            c.y[i] = cx{std::cos(t + 3.141592653589793 / n), std::sin(t + 3.141592653589793 / n)};
+        } else {
+            c.x[i] = d.rownode();
+            c.y[i] = d.colnode();
+        }
+    }
+    if (circle && d.chance(50)) std::swap(c.x, c.y);
+    c.G = mat(n, r);
+    c.B = mat(n, rB);
+    c.b = mat(n, k);
+    for (cx &v : c.G.v) v = d.point();
+    for (cx &v : c.B.v) v = d.point();
+    for (cx &v : c.b.v) v = d.point();
+    c.name = "solve-" + std::to_string(seed) + " n=" + std::to_string(n) + " r=" + std::to_string(r) +
+             " rB=" + std::to_string(rB) + " k=" + std::to_string(k);
+    if (d.chance(10)) {
+        c.x[d.below(n)] = c.y[d.below(n)];
+        c.name += "-equal";
+    }
+    if (d.chance(5) && n > 1) {
+        c.y[d.below(n)] = c.y[d.below(n)];
+        c.name += "-repeated";
+    }
+    if (d.chance(10)) {
+        // A zero row of C: the pivot is exactly zero at some step.
+        for (int t = 0; t < r; ++t) c.G.at(d.below(n), t) = cx{};
+        c.name += "-zerorow";
+    }
+    if (d.chance(15)) {
+        // A zero right-hand side, and one that is real.
+        const int l = d.below(k);
+        for (int i = 0; i < n; ++i) c.b.at(i, l) = d.chance(50) ? cx{} : cx{c.b.at(i, l).re, 0.0};
+        c.name += "-plainrhs";
+    }
+    return c;
+}
+
+TEST(Independent, SolverOnEveryPath)
+{
+    keepenvironment keep;
+    const std::vector<path> paths = everypath();
+    int ends[4] = {0, 0, 0, 0};
+    for (uint64_t seed = 1; seed <= 260; ++seed) {
+        const solvecase c = randomsolve(seed, seed <= 240 ? 40 : 300);
+        mat z;
+        const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z);
+        ++ends[static_cast<int>(end)];
+        if (std::getenv("SELVANE_TEST_VERBOSE")) std::printf("%s -> %s\n", c.name.c_str(), endname(end));
+        for (const path &pa : paths) {
+            pa.apply();
+            ASSERT_EQ(comparesolve(c, end, z), "") << c.name << " on " << pa.name();
+        }
+    }
+    std::printf("%d normal, %d Null denominator, %d singular\n", ends[0], ends[2], ends[3]);
+    EXPECT_GT(ends[0], 150);
+    EXPECT_GT(ends[2], 10);
+    EXPECT_GT(ends[3], 5);
+}
+
+}  // namespace

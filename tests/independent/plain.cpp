@@ -1,0 +1,328 @@
+/*
+ * plain.cpp -- see plain.h.  Written from the description of the
+ * algorithm alone; keep it that way (no module header, no shared helper).
+ */
+#include "plain.h"
+
+#include <cmath>
+#include <utility>
+
+namespace plain {
+namespace {
+
+struct nullden {};
+
+const double eps = 0x1p-52;
+
+double pivrecip(cx p) { return 1.0 / (p.re * p.re + p.im * p.im); }
+
+double invabs2(cx d)
+{
+    if (d.re == 0.0 && d.im == 0.0) throw nullden{};
+    return 1.0 / (d.re * d.re + d.im * d.im);
+}
+
+cx cquot(cx a, cx d, double w) { return {(a.re * d.re + a.im * d.im) * w, w * (a.im * d.re - a.re * d.im)}; }
+
+cx cmul(cx a, cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+
+cx cmulconj(cx a, cx b) { return {a.re * b.re + a.im * b.im, a.re * b.im - a.im * b.re}; }
+
+double cabs1(cx p) { return std::fabs(p.re) + std::fabs(p.im); }
+
+/* t <- t - prod, the real part stored first. */
+void sub(cx &t, cx prod)
+{
+    t.re = t.re - prod.re;
+    t.im = t.im - prod.im;
+}
+
+void add(cx &t, cx prod)
+{
+    t.re = t.re + prod.re;
+    t.im = t.im + prod.im;
+}
+
+/* C(i,j) from G row i, x_i, B row j, y_j over the first r columns. */
+cx entry(const problem &p, int i, int j)
+{
+    const int r = p.G.cols;
+    cx s{+0.0, +0.0};
+    for (int k = 0; k < r; ++k) {
+        const cx g = p.G.at(i, k), b = p.B.at(j, k);
+        s.re = (g.re * b.re + g.im * b.im) + s.re;
+        s.im = (b.re * g.im - g.re * b.im) + s.im;
+    }
+    const cx d{p.x[i].re - p.y[j].re, p.x[i].im - p.y[j].im};
+    const double w = invabs2(d);
+    return cquot(s, d, w);
+}
+
+void swaprows(problem &p, int a, int b)
+{
+    std::swap(p.x[a], p.x[b]);
+    for (int t = 0; t < p.G.cols; ++t) std::swap(p.G.at(a, t), p.G.at(b, t));
+}
+
+/* Mode 0, inside the Null denominator catch. */
+ending schurcsteps(int n1, int n2, int pivot, problem &P)
+{
+    const int r = P.G.cols, rB = P.B.cols;
+    const int ncol = 2 * n1 + n2;  // columns of the working matrix
+    std::vector<int> perm(n1 + n2), outcol(n2);
+    std::vector<cx> pcol(n1 + 2 * n2), prow(ncol), diag(n2), out(n2);
+    // With no top rows there are no right columns: nothing to carry there.
+    const bool right = n1 > 0;
+
+    for (int k = 0; k < n2; ++k) {
+        diag[k] = cx{};
+        if (right) out[k] = entry(P, n1 + k, n1 + n2);
+        outcol[k] = 0;
+    }
+    for (int i = 0; i < n1 + n2; ++i) perm[i] = i;
+
+    // Leading phase: the unit pivots of the top rows, or a larger middle entry.
+    for (int m = 0; m < n1; ++m) {
+        pcol[m] = cx{1.0, 0.0};
+        double best = 1.0;
+        int f = m;
+        for (int k = 0; k < n2; ++k) {
+            const int i = n1 + k;
+            pcol[i] = entry(P, i, m);
+            const double a = cabs1(pcol[i]);
+            if (a > best) {
+                best = a;
+                f = i;
+            }
+        }
+        if (pivot != 0 && f > m) {
+            const int kf = f - n1;
+            int q;
+            if (perm[f] == f) {
+                q = f;
+                prow[f] = diag[kf];
+            } else {
+                q = n1 + n2 + outcol[kf];
+                prow[q] = out[kf];
+            }
+            for (int j = m; j < q; ++j) prow[j] = entry(P, f, j);
+            for (int j = q + 1; j < ncol; ++j) prow[j] = entry(P, f, j);
+            diag[kf] = entry(P, m, f);
+            out[kf] = cx{};
+            outcol[kf] = m;
+            std::swap(pcol[m], pcol[f]);
+            swaprows(P, m, f);
+            std::swap(perm[m], perm[f]);
+        } else {
+            prow[m] = cx{1.0, 0.0};
+            for (int j = m + 1; j < n1; ++j) prow[j] = cx{};
+            for (int k = 0; k < n2; ++k) prow[n1 + k] = entry(P, m, n1 + k);
+            for (int j = n1 + n2; j < ncol; ++j) prow[j] = cx{};
+        }
+        const cx p = pcol[m];
+        const double w = pivrecip(p);
+        for (int k = 0; k < n2; ++k) {
+            const int i = n1 + k;
+            const cx l = cquot(pcol[i], p, w);
+            pcol[i] = l;
+            sub(diag[k], cmul(l, prow[n1 + k]));
+            sub(out[k], cmul(l, prow[n1 + n2 + outcol[k]]));
+            for (int t = 0; t < r; ++t) sub(P.G.at(i, t), cmul(l, P.G.at(m, t)));
+        }
+        for (int j = m + 1; j < ncol; ++j) {
+            const cx v = cquot(prow[j], p, w);
+            prow[j] = v;
+            for (int t = 0; t < rB; ++t) sub(P.B.at(j, t), cmulconj(v, P.B.at(m, t)));
+        }
+    }
+
+    // Trailing phase: pivots from the middle rows; bottom row n1+n2+m joins at step m.
+    double maxpiv = 0.0;
+    for (int m = 0; m < n2; ++m) {
+        const int Z = n1 + m;
+        pcol[Z] = diag[m];
+        for (int i = Z + 1; i < n1 + n2 + m; ++i) pcol[i] = entry(P, i, Z);
+        pcol[n1 + n2 + m] = cx{1.0, 0.0};
+
+        int f = Z;
+        if (Z + 1 < n1 + n2) {
+            double best = cabs1(pcol[Z]);
+            for (int i = Z + 1; i < n1 + n2; ++i)
+                if (cabs1(pcol[i]) > best) {
+                    best = cabs1(pcol[i]);
+                    f = i;
+                }
+        }
+
+        if (pivot != 0 && f > Z) {
+            const int kf = f - n1;
+            int q;
+            if (perm[f] == f) {
+                q = f;
+                prow[f] = diag[kf];
+            } else {
+                q = n1 + n2 + outcol[kf];  // == ncol when there are no right columns
+                if (right) prow[q] = out[kf];
+            }
+            for (int j = Z; j < q; ++j) prow[j] = entry(P, f, j);
+            for (int j = q + 1; j < ncol; ++j) prow[j] = entry(P, f, j);
+            diag[kf] = entry(P, Z, f);
+            out[kf] = out[m];
+            outcol[kf] = outcol[m];
+            std::swap(pcol[Z], pcol[f]);
+            swaprows(P, Z, f);
+            std::swap(perm[Z], perm[f]);
+        } else {
+            int q;
+            if (perm[Z] == Z) {
+                q = Z;
+                prow[Z] = diag[m];
+            } else {
+                q = n1 + n2 + outcol[m];
+                if (right) prow[q] = out[m];
+                for (int j = Z; j < q; ++j) prow[j] = entry(P, Z, j);
+            }
+            for (int j = q + 1; j < ncol; ++j) prow[j] = entry(P, Z, j);
+        }
+
+        const cx p = pcol[Z];
+        const double a = cabs1(p);
+        if (a > maxpiv) maxpiv = a;
+        if (maxpiv * eps > a) return ending::stopped;
+
+        const double w = pivrecip(p);
+        for (int i = Z + 1; i <= n1 + n2 + m; ++i) {
+            const cx l = cquot(pcol[i], p, w);
+            pcol[i] = l;
+            for (int t = 0; t < r; ++t) sub(P.G.at(i, t), cmul(l, P.G.at(Z, t)));
+        }
+        if (Z + 1 < n1 + n2)
+            for (int k = m + 1; k < n2; ++k) {
+                const int i = n1 + k;
+                sub(diag[k], cmul(pcol[i], prow[i]));
+                if (right) sub(out[k], cmul(pcol[i], prow[n1 + n2 + outcol[k]]));
+            }
+        for (int j = Z + 1; j < ncol; ++j) {
+            const cx v = cquot(prow[j], p, w);
+            prow[j] = v;
+            for (int t = 0; t < rB; ++t) sub(P.B.at(j, t), cmulconj(v, P.B.at(Z, t)));
+        }
+    }
+    return ending::normal;
+}
+
+}  // namespace
+
+ending schurc(int n1, int n2, int pivot, problem &p)
+{
+    try {
+        return schurcsteps(n1, n2, pivot, p);
+    } catch (nullden) {
+        return ending::nulldenominator;
+    }
+}
+
+ending schurcmv(int n1, int n2, int n3, problem &P)
+{
+    const int r = P.G.cols;
+    std::vector<cx> col(n1 + n2), row(n1 + n3);
+    try {
+        for (int i = 0; i < n1; ++i) {
+            for (int k = n1; k < n1 + n2; ++k) col[k] = entry(P, k, i);
+            for (int l = n1; l < n1 + n3; ++l) row[l] = entry(P, i, l);
+            for (int q = 0; q < r; ++q) {
+                for (int k = n1; k < n1 + n2; ++k) add(P.G.at(k, q), cmul(col[k], P.G.at(i, q)));
+                for (int l = n1; l < n1 + n3; ++l) add(P.B.at(l, q), cmulconj(row[l], P.B.at(i, q)));
+            }
+        }
+    } catch (nullden) {
+        return ending::nulldenominator;
+    }
+    return ending::normal;
+}
+
+/*
+ * The solver's working matrix has 2n rows and n+k columns:
+ *
+ *                 C's columns (y)   b's columns (node eta)
+ *   C's rows (x)        C                  b
+ *   rows of -I (y)     -I                  0
+ *
+ * on R = r+k generator columns: G row i is [G(i,:), (x_i - eta)*b(i,:)],
+ * the -I rows' are zero; B row j is [B(j,:), 0], right-hand column l's is
+ * [0, e_l].  eta is twice the largest |re|+|im| of the nodes, at least 2.
+ * Step m: the pivot column (rows m..n+m-1 from the generators, -1 for -I
+ * row n+m, which joins now), the first strictly largest magnitude among
+ * C's rows m..n-1, the interchange, a zero pivot ending the solve, the
+ * pivot row (columns m+1..n+k-1), then every row m+1..n+m and every
+ * column m+1..n+k-1 updated.  z(j,l) is the entry of -I row j in
+ * right-hand column l at the end.
+ */
+ending solve(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, const mat &B, const mat &b, mat &z)
+{
+    const int n = static_cast<int>(x.size()), k = b.cols, r = G.cols, R = r + k;
+    double most = 1.0;
+    for (int i = 0; i < n; ++i) {
+        if (cabs1(x[i]) > most) most = cabs1(x[i]);
+        if (cabs1(y[i]) > most) most = cabs1(y[i]);
+    }
+    const double eta = 2.0 * most;
+
+    problem W;
+    W.x.resize(2 * n);
+    W.y.resize(n + k);
+    W.G = mat(2 * n, R);
+    W.B = mat(n + k, R);
+    for (int i = 0; i < n; ++i) {
+        W.x[i] = x[i];
+        W.x[n + i] = y[i];
+        W.y[i] = y[i];
+        for (int t = 0; t < r; ++t) W.G.at(i, t) = G.at(i, t);
+        const cx d{x[i].re - eta, x[i].im};
+        for (int l = 0; l < k; ++l) W.G.at(i, r + l) = cmul(d, b.at(i, l));
+        for (int t = 0; t < r; ++t) W.B.at(i, t) = B.at(i, t);
+    }
+    for (int l = 0; l < k; ++l) {
+        W.y[n + l] = cx{eta, 0.0};
+        W.B.at(n + l, r + l) = cx{1.0, 0.0};
+    }
+
+    std::vector<cx> pcol(2 * n), prow(n + k);
+    try {
+        for (int m = 0; m < n; ++m) {
+            for (int i = m; i < n + m; ++i) pcol[i] = entry(W, i, m);
+            pcol[n + m] = cx{-1.0, 0.0};
+            int f = m;
+            double best = cabs1(pcol[m]);
+            for (int i = m + 1; i < n; ++i)
+                if (cabs1(pcol[i]) > best) {
+                    best = cabs1(pcol[i]);
+                    f = i;
+                }
+            if (f > m) {
+                std::swap(pcol[m], pcol[f]);
+                swaprows(W, m, f);
+            }
+            const cx p = pcol[m];
+            if (p.re == 0.0 && p.im == 0.0) return ending::singular;
+            for (int j = m + 1; j < n + k; ++j) prow[j] = entry(W, m, j);
+            const double w = pivrecip(p);
+            for (int i = m + 1; i <= n + m; ++i) {
+                const cx l = cquot(pcol[i], p, w);
+                for (int t = 0; t < R; ++t) sub(W.G.at(i, t), cmul(l, W.G.at(m, t)));
+            }
+            for (int j = m + 1; j < n + k; ++j) {
+                const cx v = cquot(prow[j], p, w);
+                for (int t = 0; t < R; ++t) sub(W.B.at(j, t), cmulconj(v, W.B.at(m, t)));
+            }
+        }
+        z = mat(n, k);
+        for (int j = 0; j < n; ++j)
+            for (int l = 0; l < k; ++l) z.at(j, l) = entry(W, n + j, n + l);
+    } catch (nullden) {
+        return ending::nulldenominator;
+    }
+    return ending::normal;
+}
+
+}  // namespace plain
