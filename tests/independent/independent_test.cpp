@@ -83,9 +83,10 @@ struct keepenvironment {
     }
     ~keepenvironment()
     {
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2; ++i) {
             if (had[i]) setenv(names[i], saved[i].c_str(), 1);
             else unsetenv(names[i]);
+        }
     }
 };
 
@@ -371,6 +372,117 @@ TEST(Independent, CasesOfSomeHundredRowsOnEveryPath)
     std::printf("%d normal, %d stopped, %d Null denominator, %d with interchanges\n", seen.normal, seen.stopped,
                 seen.nullden, seen.interchanged);
     EXPECT_GT(seen.normal, 5);
+}
+
+/* ---- rules, one fixture each -------------------------------------------- */
+
+// A mode-0 fixture of n1 = 1, n2 = 2 with r = 1 whose pivots are set
+// exactly (every value a power of two): the leading step has the unit pivot
+// and middle entries C(1,0) = 1/2, C(2,0) = 1 (a tie with the unit pivot);
+// its unit row has C(0,1) = 1, C(0,2) = c02.  So the trailing pivots are
+// -C(1,0)*C(0,1) = -1/2 and -C(2,0)*C(0,2) = -c02, the second untouched by
+// step 0, where row 2's entries are zero (its generator cancels).
+elimination exactpivots(const char *name, int pivot, double c02)
+{
+    elimination c;
+    c.name = name;
+    c.mode = 0;
+    c.n1 = 1;
+    c.n2 = 2;
+    c.pivot = pivot;
+    problem &p = c.p;
+    p.x = {{8, 0}, {2, 0}, {1, 0}, {30, 0}, {40, 0}};  // x0 - y1 = 1, x0 - y2 = 2, x1 - y0 = 2, x2 - y0 = 1
+    p.y = {{0, 0}, {7, 0}, {6, 0}, {20, 0}};
+    p.G = mat(5, 1);
+    p.B = mat(4, 1);
+    for (cx &v : p.G.v) v = {1, 0};
+    p.B.v = {{1, 0}, {1, 0}, {2.0 * c02, 0}, {1, 0}};
+    return c;
+}
+
+// A mode-0 fixture of n1 = 2, n2 = 2: middle row 3 scaled by 2^-80, so
+// that its trailing pivot (the last step's, where no row is searched) is
+// far below the first; with x(3) = y(jequal), the pivot row of that step
+// meets equal nodes (jequal = 5, a right column), or none does (-1).
+elimination tinylast(const char *name, int pivot, int jequal)
+{
+    draw d(77);
+    elimination c;
+    c.name = name;
+    c.mode = 0;
+    c.n1 = 2;
+    c.n2 = 2;
+    c.pivot = pivot;
+    problem &p = c.p;
+    p.x.resize(6);
+    p.y.resize(6);
+    for (cx &v : p.x) v = d.rownode();
+    for (cx &v : p.y) v = d.colnode();
+    p.G = mat(6, 2);
+    p.B = mat(6, 2);
+    for (cx &v : p.G.v) v = {0.25 * d.uniform(), 0.25 * d.uniform()};  // no interchange in the leading steps
+    for (cx &v : p.B.v) v = d.point();
+    for (int t = 0; t < 2; ++t) p.G.at(3, t) = {0x1p-80 * p.G.at(3, t).re, 0x1p-80 * p.G.at(3, t).im};
+    if (jequal >= 0) p.x[3] = p.y[jequal];
+    return c;
+}
+
+// Two middle rows whose entries in column 0 are 2 + 1i and 1 + 2i (the
+// same magnitude 3, above the unit pivot's) at positions 1 and 2 of a call
+// with n1 = 1, n2 = 2, r = 1, or swapped: the lower position wins.
+elimination tiedrows(const char *name, bool swapped)
+{
+    elimination c = exactpivots(name, 1, 1.0);
+    problem &p = c.p;
+    // x1 - y0 = 1 with G1 = 2 + 1i; x2 - y0 = 2 with G2 = 2 + 4i.
+    p.x[1] = {1, 0};
+    p.x[2] = {2, 0};
+    p.G.at(1, 0) = {2, 1};
+    p.G.at(2, 0) = {2, 4};
+    if (swapped) {
+        std::swap(p.x[1], p.x[2]);
+        std::swap(p.G.at(1, 0), p.G.at(2, 0));
+    }
+    return c;
+}
+
+struct rulecase {
+    elimination c;
+    ending expect;
+    int pos0 = -1;     // when >= 0: the input row whose node must end at position 0
+    const char *rule;
+};
+
+TEST(Independent, RulesPinnedByFixtures)
+{
+    const rulecase table[] = {
+        {exactpivots("threshold", 0, 0x1p-53), ending::normal, -1,
+         "a pivot of magnitude exactly eps times the largest does not stop"},
+        {exactpivots("threshold-pivoting", 1, 0x1p-53), ending::normal, 0,
+         "the same with pivoting: a middle entry of magnitude 1 does not displace the unit pivot"},
+        {exactpivots("below-threshold", 0, 0x1p-54), ending::stopped, -1,
+         "a pivot below eps times the largest stops"},
+        {exactpivots("nan-pivot", 1, nan), ending::normal, -1, "a NaN pivot never stops the phase"},
+        {tinylast("tiny-last", 1, -1), ending::stopped, -1, "a small last pivot stops the call"},
+        {tinylast("tiny-last-equal-nodes", 1, 5), ending::nulldenominator, -1,
+         "the stopping step's pivot row is evaluated first: equal nodes there raise Null denominator"},
+        {tinylast("tiny-last-equal-nodes-nopivot", 0, 5), ending::nulldenominator, -1,
+         "the same without pivoting"},
+        {tiedrows("tie", false), ending::normal, 1, "of two candidates of equal magnitude the lower one wins"},
+        {tiedrows("tie-swapped", true), ending::normal, 1, "the same with the two rows swapped"},
+    };
+    keepenvironment keep;
+    const std::vector<path> paths = everypath();
+    for (const rulecase &rc : table) {
+        const answer a = plainly(rc.c);
+        EXPECT_EQ(endname(a.end), std::string(endname(rc.expect))) << rc.c.name << ": " << rc.rule;
+        if (rc.pos0 >= 0)
+            EXPECT_TRUE(samebits(a.p.x[0].re, rc.c.p.x[rc.pos0].re)) << rc.c.name << ": " << rc.rule;
+        for (const path &pa : paths) {
+            pa.apply();
+            EXPECT_EQ(compare(rc.c, a), "") << rc.c.name << " on " << pa.name() << ": " << rc.rule;
+        }
+    }
 }
 
 /* ---- the solver --------------------------------------------------------- */
