@@ -156,15 +156,15 @@ void round(const std::string &file, bool solver, moment when, int baseline)
         check(r.ok(), where, std::string(who) + " raised \"" + r.error + "\"");
     };
     call("the first call");
-    int members = threadcount() - baseline;
+    // Counted now, so that the second call is followed by dlclose at once.
+    const int members = threadcount() - baseline;
+    check(members > 0, where, "the pool had no threads: nothing to unload");
     if (when == moment::otherhost) {
         std::thread other([&] { call("the other host thread's call"); });
         other.join();
     } else {
         call("the call");
     }
-    members = std::max(members, threadcount() - baseline);
-    check(members > 0, where, "the pool had no threads: nothing to unload");
     if (when == moment::asleep) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (dlclose(module) != 0) check(false, where, std::string("dlclose: ") + dlerror());
     check(!mapped(file), where, "still mapped after dlclose: the module was not unloaded");
