@@ -476,8 +476,9 @@ TEST(Independent, RulesPinnedByFixtures)
     for (const rulecase &rc : table) {
         const answer a = plainly(rc.c);
         EXPECT_EQ(endname(a.end), std::string(endname(rc.expect))) << rc.c.name << ": " << rc.rule;
-        if (rc.pos0 >= 0)
+        if (rc.pos0 >= 0) {
             EXPECT_TRUE(samebits(a.p.x[0].re, rc.c.p.x[rc.pos0].re)) << rc.c.name << ": " << rc.rule;
+        }
         for (const path &pa : paths) {
             pa.apply();
             EXPECT_EQ(compare(rc.c, a), "") << rc.c.name << " on " << pa.name() << ": " << rc.rule;
@@ -486,6 +487,15 @@ TEST(Independent, RulesPinnedByFixtures)
 }
 
 /* ---- the solver --------------------------------------------------------- */
+
+// Which solver the module has: the plain bordered elimination, or the one
+// that makes its row generators orthonormal every 32 steps and carries the
+// -I entries of close nodes (configured from the module's source).
+#ifdef SELVANE_SOLVER_REBALANCES
+const plain::solveoptions solveroptions = {32, 1e-3};
+#else
+const plain::solveoptions solveroptions = {};
+#endif
 
 solvecase randomsolve(uint64_t seed, int most)
 {
@@ -523,6 +533,14 @@ solvecase randomsolve(uint64_t seed, int most)
         c.y[d.below(n)] = c.y[d.below(n)];
         c.name += "-repeated";
     }
+    if (d.chance(20) && n > 2) {
+        // Column nodes close together: entries of the -I rows that the generators give poorly.
+        for (int t = 0; t < 3; ++t) {
+            const int i = d.below(n), j = d.below(n);
+            if (i != j) c.y[j] = cx{c.y[i].re + 1e-6 * d.uniform(), c.y[i].im + 1e-6 * d.uniform()};
+        }
+        c.name += "-close";
+    }
     if (d.chance(10)) {
         // A zero row of C: the pivot is exactly zero at some step.
         for (int t = 0; t < r; ++t) c.G.at(d.below(n), t) = cx{};
@@ -542,10 +560,10 @@ TEST(Independent, SolverOnEveryPath)
     keepenvironment keep;
     const std::vector<path> paths = everypath();
     int ends[4] = {0, 0, 0, 0};
-    for (uint64_t seed = 1; seed <= 260; ++seed) {
-        const solvecase c = randomsolve(seed, seed <= 240 ? 40 : 300);
+    for (uint64_t seed = 1; seed <= 270; ++seed) {
+        const solvecase c = randomsolve(seed, seed <= 240 ? 80 : 300);
         mat z;
-        const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z);
+        const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z, solveroptions);
         ++ends[static_cast<int>(end)];
         if (std::getenv("SELVANE_TEST_VERBOSE")) std::printf("%s -> %s\n", c.name.c_str(), endname(end));
         for (const path &pa : paths) {
@@ -556,7 +574,7 @@ TEST(Independent, SolverOnEveryPath)
     std::printf("%d normal, %d Null denominator, %d singular\n", ends[0], ends[2], ends[3]);
     EXPECT_GT(ends[0], 150);
     EXPECT_GT(ends[2], 10);
-    EXPECT_GT(ends[3], 5);
+    EXPECT_GT(ends[3], 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace plain {
 namespace {
@@ -241,6 +242,8 @@ ending schurcmv(int n1, int n2, int n3, problem &P)
     return ending::normal;
 }
 
+namespace {
+
 /*
  * The solver's working matrix has 2n rows and n+k columns:
  *
@@ -257,8 +260,130 @@ ending schurcmv(int n1, int n2, int n3, problem &P)
  * pivot row (columns m+1..n+k-1), then every row m+1..n+m and every
  * column m+1..n+k-1 updated.  z(j,l) is the entry of -I row j in
  * right-hand column l at the end.
+ *
+ * With the options: the rebalancing at step m runs after the pivot column
+ * (which the generators gave as the step before left them) and before
+ * everything else; the carried -I entries of column m replace the pivot
+ * column's, and after the pivot row each carried entry (i, j), i <= m < j,
+ * takes the step's update t - (pcol[n+i]/p)*M(m,j).
  */
-ending solve(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, const mat &B, const mat &b, mat &z)
+struct carried {
+    int i, j;
+    cx t;
+};
+
+/* The eight-way sum of the terms a[lo..hi-1], by local index: see rebalance. */
+double sum8(const std::vector<double> &a, int lo, int hi)
+{
+    double p[8] = {+0.0, +0.0, +0.0, +0.0, +0.0, +0.0, +0.0, +0.0};
+    for (int i = lo; i < hi; ++i) p[i % 8] = p[i % 8] + a[i];
+    return ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
+}
+
+cx minus(cx a, cx v) { return {a.re - v.re, a.im - v.im}; }
+cx plus(cx a, cx v) { return {a.re + v.re, a.im + v.im}; }
+
+/*
+ * The rows m..n+m-1 of G (N = n of them, R columns) made orthonormal: S =
+ * Q*R_ from Householder reflections of S scaled by 2^-e (e the exponent
+ * of its largest part), G <- Q solved row by row, the columns still to
+ * come B(m.., :) <- B*R_' scaled back by 2^e.  Nothing happens for a zero
+ * or non-finite S, or when the factor is nearly singular.
+ */
+void rebalance(problem &W, int m, int n, int ncols)
+{
+    const int R = W.G.cols, N = n;
+    double mu = 0.0;
+    bool finite = true;
+    for (int i = 0; i < N; ++i)
+        for (int t = 0; t < R; ++t) {
+            const cx g = W.G.at(m + i, t);
+            if (!std::isfinite(g.re) || !std::isfinite(g.im)) finite = false;
+            mu = std::fmax(mu, std::fmax(std::fabs(g.re), std::fabs(g.im)));
+        }
+    if (mu == 0.0 || !finite) return;
+    int e;
+    std::frexp(mu, &e);
+    if (e < -1021) e = -1021;
+    const double down = std::ldexp(1.0, -e);
+    mat S(N, R), Wk(N, R), Rf(R, R);
+    for (int i = 0; i < N; ++i)
+        for (int t = 0; t < R; ++t) {
+            S.at(i, t) = W.G.at(m + i, t);
+            Wk.at(i, t) = cx{S.at(i, t).re * down, S.at(i, t).im * down};
+        }
+    std::vector<double> nxs, terms(N), termsim(N);
+    for (int j = 0; j < R; ++j) {
+        for (int i = j; i < N; ++i) terms[i] = Wk.at(i, j).re * Wk.at(i, j).re + Wk.at(i, j).im * Wk.at(i, j).im;
+        const double nx = std::sqrt(sum8(terms, j, N));
+        nxs.push_back(nx);
+        if (nx == 0.0) return;
+        const cx x0 = Wk.at(j, j);
+        const double a0 = std::sqrt(x0.re * x0.re + x0.im * x0.im);
+        const cx ph = a0 == 0.0 ? cx{1.0, 0.0} : cx{x0.re / a0, x0.im / a0};
+        Rf.at(j, j) = cx{-(ph.re * nx), -(ph.im * nx)};
+        Wk.at(j, j) = cx{x0.re + ph.re * nx, x0.im + ph.im * nx};
+        const double tau = 1.0 / (nx * (nx + a0));
+        for (int l = j + 1; l < R; ++l) {
+            for (int i = j; i < N; ++i) {
+                const cx c = cmulconj(Wk.at(i, j), Wk.at(i, l));
+                terms[i] = c.re;
+                termsim[i] = c.im;
+            }
+            const cx w{sum8(terms, j, N), sum8(termsim, j, N)};
+            const cx f{tau * w.re, tau * w.im};
+            for (int i = j; i < N; ++i) Wk.at(i, l) = minus(Wk.at(i, l), cmul(Wk.at(i, j), f));
+            Rf.at(j, l) = Wk.at(j, l);
+        }
+    }
+    double least = nxs[0], most = nxs[0];
+    for (double v : nxs) {
+        least = std::fmin(least, v);
+        most = std::fmax(most, v);
+    }
+    if (!(least > 0x1p-30 * most)) return;
+    std::vector<double> d(R);
+    for (int t = 0; t < R; ++t) d[t] = pivrecip(Rf.at(t, t));
+    for (int i = 0; i < N; ++i)
+        for (int t = 0; t < R; ++t) {
+            cx v{S.at(i, t).re * down, S.at(i, t).im * down};
+            for (int u = 0; u < t; ++u) v = minus(v, cmul(W.G.at(m + i, u), Rf.at(u, t)));
+            W.G.at(m + i, t) = cquot(v, Rf.at(t, t), d[t]);
+        }
+    const int h = e / 2;
+    const double up1 = std::ldexp(1.0, h), up2 = std::ldexp(1.0, e - h);
+    for (int q = m; q < ncols; ++q)
+        for (int t = 0; t < R; ++t) {
+            cx v = cmulconj(Rf.at(t, t), W.B.at(q, t));
+            for (int u = t + 1; u < R; ++u) v = plus(v, cmulconj(Rf.at(t, u), W.B.at(q, u)));
+            W.B.at(q, t) = cx{(v.re * up1) * up2, (v.im * up1) * up2};
+        }
+}
+
+/* The close pairs i < j of y, at most n of them, sorted by column then row. */
+std::vector<carried> closepairs(const std::vector<cx> &y, double closeness)
+{
+    const int n = static_cast<int>(y.size());
+    double most = 0.0;
+    for (const cx &v : y) most = std::fmax(most, cabs1(v));
+    double thr = closeness * most;
+    std::vector<carried> pairs;
+    for (int halvings = 0; halvings <= 60; ++halvings) {
+        pairs.clear();
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < j; ++i)
+                if (cabs1(cx{y[i].re - y[j].re, y[i].im - y[j].im}) <= thr) pairs.push_back({i, j, cx{}});
+        if (static_cast<int>(pairs.size()) <= n) break;
+        thr = 0.5 * thr;
+    }
+    // More than n pairs at the end: not met by the cases of the tests.
+    if (static_cast<int>(pairs.size()) > n) pairs.resize(n);
+    return pairs;
+}
+
+/* One block of right-hand sides b (n x k, k <= n) into z. */
+ending solveblock(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, const mat &B, const mat &b,
+                  mat &z, const solveoptions &opt)
 {
     const int n = static_cast<int>(x.size()), k = b.cols, r = G.cols, R = r + k;
     double most = 1.0;
@@ -286,12 +411,17 @@ ending solve(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, c
         W.y[n + l] = cx{eta, 0.0};
         W.B.at(n + l, r + l) = cx{1.0, 0.0};
     }
+    std::vector<carried> carry;
+    if (opt.closeness > 0.0) carry = closepairs(y, opt.closeness);
 
     std::vector<cx> pcol(2 * n), prow(n + k);
     try {
         for (int m = 0; m < n; ++m) {
             for (int i = m; i < n + m; ++i) pcol[i] = entry(W, i, m);
             pcol[n + m] = cx{-1.0, 0.0};
+            if (opt.every > 0 && m % opt.every == 0 && R <= n) rebalance(W, m, n, n + k);
+            for (const carried &c : carry)
+                if (c.j == m) pcol[n + c.i] = c.t;
             int f = m;
             double best = cabs1(pcol[m]);
             for (int i = m + 1; i < n; ++i)
@@ -307,6 +437,8 @@ ending solve(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, c
             if (p.re == 0.0 && p.im == 0.0) return ending::singular;
             for (int j = m + 1; j < n + k; ++j) prow[j] = entry(W, m, j);
             const double w = pivrecip(p);
+            for (carried &c : carry)
+                if (c.i <= m && m < c.j) c.t = minus(c.t, cmul(cquot(pcol[n + c.i], p, w), prow[c.j]));
             for (int i = m + 1; i <= n + m; ++i) {
                 const cx l = cquot(pcol[i], p, w);
                 for (int t = 0; t < R; ++t) sub(W.G.at(i, t), cmul(l, W.G.at(m, t)));
@@ -321,6 +453,27 @@ ending solve(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, c
             for (int l = 0; l < k; ++l) z.at(j, l) = entry(W, n + j, n + l);
     } catch (nullden) {
         return ending::nulldenominator;
+    }
+    return ending::normal;
+}
+
+}  // namespace
+
+ending solve(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, const mat &B, const mat &b, mat &z,
+             const solveoptions &opt)
+{
+    const int n = static_cast<int>(x.size()), k = b.cols;
+    const int kb = k < n ? k : (n > 1 ? n : 1);
+    z = mat(n, k);
+    for (int l0 = 0; l0 < k; l0 += kb) {
+        const int kk = k - l0 < kb ? k - l0 : kb;
+        mat part(n, kk), zpart;
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < kk; ++l) part.at(i, l) = b.at(i, l0 + l);
+        const ending e = solveblock(x, y, G, B, part, zpart, opt);
+        if (e != ending::normal) return e;
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < kk; ++l) z.at(i, l0 + l) = zpart.at(i, l);
     }
     return ending::normal;
 }

@@ -55,10 +55,24 @@ ending schurc(int n1, int n2, int pivot, problem &p);
 ending schurcmv(int n1, int n2, int n3, problem &p);
 
 /*
+ * How the solver keeps its generators in hand (see plain.cpp): none of it
+ * by default.  every > 0: the row generators in play made orthonormal at
+ * every step that is a multiple of it, while r+k <= n.  closeness > 0:
+ * the entries of the -I rows whose node lies within closeness times the
+ * largest |re|+|im| of y of a column's node are carried as values.  The
+ * right-hand sides are solved in blocks of at most n columns.
+ */
+struct solveoptions {
+    int every = 0;
+    double closeness = 0.0;
+};
+
+/*
  * The solver: C*z = b for C(i,j) = G(i,:)*B(j,1:r)' / (x(i) - y(j)),
  * i, j < n, b n x k.  On a normal end z is n x k.
  */
-ending solve(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, const mat &B, const mat &b, mat &z);
+ending solve(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, const mat &B, const mat &b, mat &z,
+             const solveoptions &opt = solveoptions());
 
 }  // namespace plain
 
