@@ -541,6 +541,12 @@ solvecase randomsolve(uint64_t seed, int most)
         }
         c.name += "-close";
     }
+    if (d.chance(15) && r >= 2) {
+        // Two generator columns nearly dependent: an ill-conditioned Gram matrix.
+        for (int i = 0; i < n; ++i)
+            c.G.at(i, 1) = cx{c.G.at(i, 0).re + 1e-8 * c.G.at(i, 1).re, c.G.at(i, 0).im + 1e-8 * c.G.at(i, 1).im};
+        c.name += "-dependent";
+    }
     if (d.chance(10)) {
         // A zero row of C: the pivot is exactly zero at some step.
         for (int t = 0; t < r; ++t) c.G.at(d.below(n), t) = cx{};

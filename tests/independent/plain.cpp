@@ -283,57 +283,49 @@ double sum8(const std::vector<double> &a, int lo, int hi)
 cx minus(cx a, cx v) { return {a.re - v.re, a.im - v.im}; }
 cx plus(cx a, cx v) { return {a.re + v.re, a.im + v.im}; }
 
-/*
- * The rows m..n+m-1 of G (N = n of them, R columns) made orthonormal: S =
- * Q*R_ from Householder reflections of S scaled by 2^-e (e the exponent
- * of its largest part), G <- Q solved row by row, the columns still to
- * come B(m.., :) <- B*R_' scaled back by 2^e.  Nothing happens for a zero
- * or non-finite S, or when the factor is nearly singular.
- */
-void rebalance(problem &W, int m, int n, int ncols)
+bool inrange(double v) { return v >= 0x1p-600 && v <= 0x1p600; }
+
+/* R_ from Householder reflections of S; false when they fail. */
+bool reflections(const mat &S, mat &Rf)
 {
-    const int R = W.G.cols, N = n;
-    double mu = 0.0;
-    bool finite = true;
-    for (int i = 0; i < N; ++i)
-        for (int t = 0; t < R; ++t) {
-            const cx g = W.G.at(m + i, t);
-            if (!std::isfinite(g.re) || !std::isfinite(g.im)) finite = false;
-            mu = std::fmax(mu, std::fmax(std::fabs(g.re), std::fabs(g.im)));
+    const int N = S.rows, R = S.cols;
+    mat W = S;
+    std::vector<double> re(N), im(N), nxs;
+    auto norm2 = [&](int col, int lo) {
+        for (int i = lo; i < N; ++i) re[i] = W.at(i, col).re * W.at(i, col).re + W.at(i, col).im * W.at(i, col).im;
+        return sum8(re, lo, N);
+    };
+    auto cross = [&](int a, int b, int lo) {
+        for (int i = lo; i < N; ++i) {
+            const cx c = cmulconj(W.at(i, a), W.at(i, b));
+            re[i] = c.re;
+            im[i] = c.im;
         }
-    if (mu == 0.0 || !finite) return;
-    int e;
-    std::frexp(mu, &e);
-    if (e < -1021) e = -1021;
-    const double down = std::ldexp(1.0, -e);
-    mat S(N, R), Wk(N, R), Rf(R, R);
-    for (int i = 0; i < N; ++i)
-        for (int t = 0; t < R; ++t) {
-            S.at(i, t) = W.G.at(m + i, t);
-            Wk.at(i, t) = cx{S.at(i, t).re * down, S.at(i, t).im * down};
-        }
-    std::vector<double> nxs, terms(N), termsim(N);
+        return cx{sum8(re, lo, N), sum8(im, lo, N)};
+    };
+    double ss = norm2(0, 0);
+    std::vector<cx> sigma(R), f(R);
+    for (int l = 1; l < R; ++l) sigma[l] = cross(0, l, 1);
     for (int j = 0; j < R; ++j) {
-        for (int i = j; i < N; ++i) terms[i] = Wk.at(i, j).re * Wk.at(i, j).re + Wk.at(i, j).im * Wk.at(i, j).im;
-        const double nx = std::sqrt(sum8(terms, j, N));
+        if (!inrange(ss)) return false;
+        const double nx = std::sqrt(ss);
         nxs.push_back(nx);
-        if (nx == 0.0) return;
-        const cx x0 = Wk.at(j, j);
+        const cx x0 = W.at(j, j);
         const double a0 = std::sqrt(x0.re * x0.re + x0.im * x0.im);
         const cx ph = a0 == 0.0 ? cx{1.0, 0.0} : cx{x0.re / a0, x0.im / a0};
         Rf.at(j, j) = cx{-(ph.re * nx), -(ph.im * nx)};
-        Wk.at(j, j) = cx{x0.re + ph.re * nx, x0.im + ph.im * nx};
+        const cx v0{x0.re + ph.re * nx, x0.im + ph.im * nx};
         const double tau = 1.0 / (nx * (nx + a0));
         for (int l = j + 1; l < R; ++l) {
-            for (int i = j; i < N; ++i) {
-                const cx c = cmulconj(Wk.at(i, j), Wk.at(i, l));
-                terms[i] = c.re;
-                termsim[i] = c.im;
-            }
-            const cx w{sum8(terms, j, N), sum8(termsim, j, N)};
-            const cx f{tau * w.re, tau * w.im};
-            for (int i = j; i < N; ++i) Wk.at(i, l) = minus(Wk.at(i, l), cmul(Wk.at(i, j), f));
-            Rf.at(j, l) = Wk.at(j, l);
+            const cx h = cmulconj(v0, W.at(j, l));
+            const cx w{sigma[l].re + h.re, sigma[l].im + h.im};
+            f[l] = cx{tau * w.re, tau * w.im};
+        }
+        for (int l = j + 1; l < R; ++l) {
+            for (int i = j; i < N; ++i) W.at(i, l) = minus(W.at(i, l), cmul(i == j ? v0 : W.at(i, j), f[l]));
+            if (l == j + 1) ss = norm2(j + 1, j + 1);
+            else sigma[l] = cross(j + 1, l, j + 2);
+            Rf.at(j, l) = W.at(j, l);
         }
     }
     double least = nxs[0], most = nxs[0];
@@ -341,22 +333,71 @@ void rebalance(problem &W, int m, int n, int ncols)
         least = std::fmin(least, v);
         most = std::fmax(most, v);
     }
-    if (!(least > 0x1p-30 * most)) return;
+    return least > 0x1p-30 * most;
+}
+
+/*
+ * The rows m..n+m-1 of G (N = n of them, R columns) made orthonormal: S =
+ * Q*R_ with R_ the Cholesky factor of the Gram matrix S'*S, or from
+ * Householder reflections where that fails; G <- Q solved row by row, the
+ * columns still to come B(m.., :) <- B*R_'.  Nothing happens for a column
+ * of S zero, tiny, huge or not finite, or when both factors fail.
+ */
+void rebalance(problem &W, int m, int n, int ncols)
+{
+    const int R = W.G.cols, N = n;
+    mat S(N, R), Rf(R, R), g(R, R);
+    for (int i = 0; i < N; ++i)
+        for (int t = 0; t < R; ++t) S.at(i, t) = W.G.at(m + i, t);
+    std::vector<double> re(N), im(N);
+    for (int t = 0; t < R; ++t)
+        for (int u = t; u < R; ++u) {
+            for (int i = 0; i < N; ++i) {
+                const cx c = cmulconj(S.at(i, t), S.at(i, u));
+                re[i] = c.re;
+                im[i] = c.im;
+            }
+            g.at(t, u) = cx{sum8(re, 0, N), sum8(im, 0, N)};
+        }
+    for (int t = 0; t < R; ++t)
+        if (!inrange(g.at(t, t).re)) return;
+    bool cholesky = true;
+    double least = 0.0, most = 0.0;
+    for (int t = 0; t < R && cholesky; ++t) {
+        double d = g.at(t, t).re;
+        for (int u = 0; u < t; ++u) d = d - (Rf.at(u, t).re * Rf.at(u, t).re + Rf.at(u, t).im * Rf.at(u, t).im);
+        if (!(d > 0.0)) {
+            cholesky = false;
+            break;
+        }
+        const double rtt = std::sqrt(d);
+        least = t == 0 ? rtt : std::fmin(least, rtt);
+        most = std::fmax(most, rtt);
+        Rf.at(t, t) = cx{rtt, 0.0};
+        for (int l = t + 1; l < R; ++l) {
+            cx v = g.at(t, l);
+            for (int u = 0; u < t; ++u) v = minus(v, cmulconj(Rf.at(u, t), Rf.at(u, l)));
+            Rf.at(t, l) = cx{v.re / rtt, v.im / rtt};
+        }
+    }
+    if (cholesky) cholesky = least >= 0x1p-20 * most;
+    if (!cholesky) {
+        Rf = mat(R, R);
+        if (!reflections(S, Rf)) return;
+    }
     std::vector<double> d(R);
     for (int t = 0; t < R; ++t) d[t] = pivrecip(Rf.at(t, t));
     for (int i = 0; i < N; ++i)
         for (int t = 0; t < R; ++t) {
-            cx v{S.at(i, t).re * down, S.at(i, t).im * down};
+            cx v = S.at(i, t);
             for (int u = 0; u < t; ++u) v = minus(v, cmul(W.G.at(m + i, u), Rf.at(u, t)));
             W.G.at(m + i, t) = cquot(v, Rf.at(t, t), d[t]);
         }
-    const int h = e / 2;
-    const double up1 = std::ldexp(1.0, h), up2 = std::ldexp(1.0, e - h);
     for (int q = m; q < ncols; ++q)
         for (int t = 0; t < R; ++t) {
             cx v = cmulconj(Rf.at(t, t), W.B.at(q, t));
             for (int u = t + 1; u < R; ++u) v = plus(v, cmulconj(Rf.at(t, u), W.B.at(q, u)));
-            W.B.at(q, t) = cx{(v.re * up1) * up2, (v.im * up1) * up2};
+            W.B.at(q, t) = v;
         }
 }
 
