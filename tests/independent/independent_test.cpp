@@ -561,6 +561,31 @@ solvecase randomsolve(uint64_t seed, int most)
     return c;
 }
 
+// C's rows 1 and 2 have entries 2 + 1i and 1 + 2i in column 0 (magnitude 3,
+// every value exact), row 0 a smaller one: the first pivot is row 1's, the
+// lower of the two; given real, b is read as real.
+TEST(Independent, SolverTieRuleOnEveryPath)
+{
+    solvecase c;
+    c.name = "solver-tie";
+    c.x = {{4, 0}, {1, 0}, {2, 0}};
+    c.y = {{0, 0}, {-3, 0.5}, {-5, -0.5}};
+    c.G = mat(3, 1);
+    c.G.v = {{1, 0}, {2, 1}, {2, 4}};
+    c.B = mat(3, 1);
+    c.B.v = {{1, 0}, {0.5, -2}, {-1, 0.25}};
+    c.b = mat(3, 1);
+    c.b.v = {{1, 0}, {-2, 0}, {0.5, 0}};
+    mat z;
+    const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z, solveroptions);
+    ASSERT_EQ(endname(end), std::string("normal"));
+    keepenvironment keep;
+    for (const path &pa : everypath()) {
+        pa.apply();
+        EXPECT_EQ(comparesolve(c, end, z), "") << c.name << " on " << pa.name();
+    }
+}
+
 TEST(Independent, SolverOnEveryPath)
 {
     keepenvironment keep;
