@@ -198,6 +198,7 @@ struct solvecase {
     std::string name;
     std::vector<cx> x, y;
     mat G, B, b;
+    bool realb = false;  // b passed as a real array (its imaginary parts zero)
 };
 
 std::string comparesolve(const solvecase &c, ending end, const mat &z)
@@ -207,7 +208,13 @@ std::string comparesolve(const solvecase &c, ending end, const mat &z)
     in.push_back(toarray(c.y));
     in.push_back(toarray(c.G));
     in.push_back(toarray(c.B));
-    in.push_back(toarray(c.b));
+    if (c.realb) {
+        std::vector<double> re;
+        for (const cx &v : c.b.v) re.push_back(v.re);
+        in.push_back(mexhost::realmatrix(c.b.rows, c.b.cols, re));
+    } else {
+        in.push_back(toarray(c.b));
+    }
     std::vector<const mxArray *> args;
     for (const mexhost::array &i : in) args.push_back(i.get());
     const mexhost::callresult r = mexhost::call(selvanesolve, 1, args);
@@ -552,6 +559,12 @@ solvecase randomsolve(uint64_t seed, int most)
         for (int t = 0; t < r; ++t) c.G.at(d.below(n), t) = cx{};
         c.name += "-zerorow";
     }
+    if (d.chance(10)) {
+        // Real right-hand sides, passed as a real array.
+        for (cx &v : c.b.v) v.im = 0.0;
+        c.realb = true;
+        c.name += "-realb";
+    }
     if (d.chance(15)) {
         // A zero right-hand side, and one that is real.
         const int l = d.below(k);
@@ -576,6 +589,7 @@ TEST(Independent, SolverTieRuleOnEveryPath)
     c.B.v = {{1, 0}, {0.5, -2}, {-1, 0.25}};
     c.b = mat(3, 1);
     c.b.v = {{1, 0}, {-2, 0}, {0.5, 0}};
+    c.realb = true;
     mat z;
     const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z, solveroptions);
     ASSERT_EQ(endname(end), std::string("normal"));
