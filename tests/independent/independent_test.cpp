@@ -453,6 +453,46 @@ elimination tiedrows(const char *name, bool swapped)
     return c;
 }
 
+// A case of given sizes with plain values: nodes x_i = -1 - i/8 - i/16 i,
+// y_j = 1 + j/4 + j/8 i, generators from a fixed stream.
+elimination simple(const char *name, int mode, int n1, int n2, int n3, int pivot, int r)
+{
+    draw d(5);
+    elimination c;
+    c.name = name;
+    c.mode = mode;
+    c.n1 = n1;
+    c.n2 = n2;
+    c.n3 = n3;
+    c.pivot = pivot;
+    const int nx = mode == 0 ? n1 + 2 * n2 : n1 + n2, ny = mode == 0 ? 2 * n1 + n2 : n1 + n3;
+    problem &p = c.p;
+    for (int i = 0; i < nx; ++i) p.x.push_back({-1.0 - i / 8.0, -i / 16.0});
+    for (int j = 0; j < ny; ++j) p.y.push_back({1.0 + j / 4.0, j / 8.0});
+    p.G = mat(nx, r);
+    p.B = mat(ny, r);
+    for (cx &v : p.G.v) v = d.point();
+    for (cx &v : p.B.v) v = d.point();
+    return c;
+}
+
+// The worked example of mode 1: x = (0, 2), y = (1, 3), G = B = (1, 1)'.
+elimination workedmode1()
+{
+    elimination c = simple("mode1-worked-example", 1, 1, 1, 1, 0, 1);
+    c.p.x = {{0, 0}, {2, 0}};
+    c.p.y = {{1, 0}, {3, 0}};
+    c.p.G.v = {{1, 0}, {1, 0}};
+    c.p.B.v = {{1, 0}, {1, 0}};
+    return c;
+}
+
+elimination withnodes(elimination c, int i, int j)
+{
+    c.p.x[i] = c.p.y[j];
+    return c;
+}
+
 struct rulecase {
     elimination c;
     ending expect;
@@ -477,7 +517,19 @@ TEST(Independent, RulesPinnedByFixtures)
          "the same without pivoting"},
         {tiedrows("tie", false), ending::normal, 1, "of two candidates of equal magnitude the lower one wins"},
         {tiedrows("tie-swapped", true), ending::normal, 1, "the same with the two rows swapped"},
+        {simple("zero-first-pivot", 0, 0, 3, 0, 0, 2), ending::normal, -1,
+         "the first trailing step never stops, its pivot (the zero carried diagonal) included"},
+        {simple("no-middle-rows", 0, 3, 0, 0, 1, 2), ending::normal, -1, "n2 = 0: the leading steps alone"},
+        {simple("one-middle-row", 0, 2, 1, 0, 1, 2), ending::normal, -1, "n2 = 1: one step, which cannot stop"},
+        {workedmode1(), ending::normal, -1, "mode 1's worked example"},
+        {withnodes(simple("mode1-r0-equal", 1, 2, 2, 2, 0, 0), 2, 1), ending::nulldenominator, -1,
+         "r = 0: no update, yet equal nodes between C21's rows and the pivot columns raise"},
+        {withnodes(simple("mode1-equal-in-C22", 1, 2, 2, 2, 0, 2), 2, 3), ending::normal, -1,
+         "nodes that coincide inside C22 are never compared"},
     };
+    // The worked example's own numbers: G = (1, 2)', B = (1, 2/3)'.
+    const answer worked = plainly(workedmode1());
+    EXPECT_TRUE(samebits(worked.p.G.at(1, 0).re, 2.0) && samebits(worked.p.B.at(1, 0).re, 1.0 - 1.0 / 3.0));
     keepenvironment keep;
     const std::vector<path> paths = everypath();
     for (const rulecase &rc : table) {
