@@ -27,6 +27,7 @@ function test_oracle ()
     1, 'shuffled',    1000, 3e-15      % 9.6e-16
     1, 'graded',      1000, 3e-15      % 9.7e-16
     1, 'scaled',      1000, 3e-15      % 9.2e-16
+    1, 'concentric',  1000, 3e-15      % 7.4e-16
   };
   printf ('%-26s %10s %10s %10s %9s\n', 'family', 'selvane', 'bound', 'dense', 'cond(L)');
   groups = {};
@@ -82,8 +83,10 @@ end
 function [p, colscale] = problem (mode, family, n)
   % The families: nodes interleaved around the unit circle (well
   % conditioned), or the drawn nodes in random order (the leading block's
-  % condition grows fast with n); columns of S graded from 1 to 1e-18; and
-  % the blocks around S scaled by powers of two far from 1.  colscale is
+  % condition grows fast with n); columns of S graded from 1 to 1e-18; the
+  % blocks around S scaled by powers of two far from 1; and (mode 1) the
+  % column nodes of C12 and C22 on a circle of radius 1.02 about the row
+  % nodes' unit circle.  colscale is
   % the size of each column of S.
   if (mode == 0)
     p = draw_mode0 (n, n, 6);
@@ -99,6 +102,9 @@ function [p, colscale] = problem (mode, family, n)
   end
   colscale = ones (n, 1);
   switch (family)
+    case 'concentric'
+      % The column nodes after the -I block on the circle of radius 1.02.
+      p.y(right) *= 1.02;
     case 'graded'
       colscale = 10 .^ (-18 * (0:n-1)' / (n - 1));
       p.B(right, :) = p.B(right, :) .* colscale;
