@@ -20,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The solver's gateway, the MEX-file cauchysolve.
@@ -62,7 +63,9 @@ std::vector<path> everypath()
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
         kernels.push_back("avx512");
-    const char *const threads[] = {nullptr, "1", "2", "3", "7"};
+    // Teams of 2, 3 and 7, and one member for every CPU.
+    static const std::string all = std::to_string(std::thread::hardware_concurrency());
+    const char *const threads[] = {nullptr, "1", "2", "3", "7", all.c_str()};
     std::vector<path> v;
     for (const char *k : kernels)
         for (const char *t : threads) v.push_back({k, t});
