@@ -5,6 +5,7 @@
 // Random cases of up to some hundreds of rows with interchanges, ties,
 // small-pivot stops, equal nodes, NaN and Inf, and a table of the cases
 // that each pin one rule, with the outcome the rule gives.
+// SELVANE_TEST_VERBOSE=1 lists the random cases and how each ended.
 #include "plain.h"
 
 #include "mexhost.h"
