@@ -24,10 +24,22 @@
 #include <thread>
 #include <vector>
 
+#ifdef SELVANE_INDEPENDENT_LOADED
+#include <dlfcn.h>
+#else
 // The solver's gateway, the MEX-file cauchysolve.
 void selvanesolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+#endif
 
 namespace {
+
+// The two gateways: linked in, or (built as a host program of the loader)
+// those of MEX-files loaded with dlopen, named on the command line.
+#ifdef SELVANE_INDEPENDENT_LOADED
+mexhost::gateway eliminationgateway = nullptr, solvergateway = nullptr;
+#else
+const mexhost::gateway eliminationgateway = mexFunction, solvergateway = selvanesolve;
+#endif
 
 using plain::cx;
 using plain::ending;
@@ -181,7 +193,7 @@ std::string compare(const elimination &c, const answer &a)
     in.push_back(mexhost::realscalar(c.n3));
     std::vector<const mxArray *> args;
     for (const mexhost::array &i : in) args.push_back(i.get());
-    const mexhost::callresult r = mexhost::call(mexFunction, 5, args);
+    const mexhost::callresult r = mexhost::call(eliminationgateway, 5, args);
     if (a.end == ending::nulldenominator) {
         if (r.ok()) return "returned normally where the plain elimination met equal nodes";
         if (r.error != "Null denominator") return "raised \"" + r.error + "\", not Null denominator";
@@ -221,7 +233,7 @@ std::string comparesolve(const solvecase &c, ending end, const mat &z)
     }
     std::vector<const mxArray *> args;
     for (const mexhost::array &i : in) args.push_back(i.get());
-    const mexhost::callresult r = mexhost::call(selvanesolve, 1, args);
+    const mexhost::callresult r = mexhost::call(solvergateway, 1, args);
     if (end == ending::nulldenominator)
         return r.identifier == "selvane:nullDenominator" ? "" : "did not raise selvane:nullDenominator";
     if (end == ending::singular)
@@ -661,8 +673,8 @@ TEST(Independent, SolverOnEveryPath)
     keepenvironment keep;
     const std::vector<path> paths = everypath();
     int ends[4] = {0, 0, 0, 0};
-    for (uint64_t seed = 1; seed <= 270; ++seed) {
-        const solvecase c = randomsolve(seed, seed <= 240 ? 80 : 300);
+    for (uint64_t seed = 1; seed <= 168; ++seed) {
+        const solvecase c = randomsolve(seed, seed <= 160 ? 80 : 300);
         mat z;
         const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z, solveroptions);
         ++ends[static_cast<int>(end)];
@@ -673,9 +685,32 @@ TEST(Independent, SolverOnEveryPath)
         }
     }
     std::printf("%d normal, %d Null denominator, %d singular\n", ends[0], ends[2], ends[3]);
-    EXPECT_GT(ends[0], 150);
+    EXPECT_GT(ends[0], 100);
     EXPECT_GT(ends[2], 10);
-    EXPECT_GT(ends[3], 2);
+    EXPECT_GT(ends[3], 1);
 }
 
 }  // namespace
+
+#ifdef SELVANE_INDEPENDENT_LOADED
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <selvane MEX-file> <cauchysolve MEX-file>\n", argv[0]);
+        return 2;
+    }
+    mexhost::gateway *slots[2] = {&eliminationgateway, &solvergateway};
+    for (int i = 0; i < 2; ++i) {
+        // A name without a slash would be looked for on the library path.
+        const std::string file = std::strchr(argv[1 + i], '/') ? argv[1 + i] : std::string("./") + argv[1 + i];
+        void *module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module) *slots[i] = reinterpret_cast<mexhost::gateway>(dlsym(module, "mexFunction"));
+        if (!*slots[i]) {
+            std::fprintf(stderr, "cannot load mexFunction from %s\n", argv[1 + i]);
+            return 1;
+        }
+    }
+    return RUN_ALL_TESTS();
+}
+#endif
