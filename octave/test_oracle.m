@@ -20,7 +20,7 @@ function test_oracle ()
   warning ('off', 'Octave:nearly-singular-matrix', 'local');
   cases = {   % mode, family, n (n1 = n2 (= n3)), bound on selvane's error (measured today)
     0, 'interleaved',  500, 2e-15      % 5.5e-16
-    0, 'shuffled',     150, 2e-12      % 3.5e-13 at cond(L) 4e6: not backward stable there
+    0, 'shuffled',     150, 1e-12      % 3.5e-13 at cond(L) 4e6: not backward stable there
     0, 'graded',       500, 2e-15      % 7.4e-16
     0, 'scaled',       500, 2e-15      % 5.7e-16
     1, 'interleaved', 1000, 3e-15      % 9.6e-16
