@@ -567,7 +567,7 @@ TEST(Independent, RulesPinnedByFixtures)
 // that makes its row generators orthonormal every 32 steps and carries the
 // -I entries of close nodes (configured from the module's source).
 #ifdef SELVANE_SOLVER_REBALANCES
-const plain::solveoptions solveroptions = {32, 1e-3};
+const plain::solveoptions solveroptions = {SELVANE_SOLVER_EVERY, SELVANE_SOLVER_CLOSENESS};
 #else
 const plain::solveoptions solveroptions = {};
 #endif
