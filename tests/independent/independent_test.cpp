@@ -572,11 +572,11 @@ const plain::solveoptions solveroptions = {SELVANE_SOLVER_EVERY, SELVANE_SOLVER_
 const plain::solveoptions solveroptions = {};
 #endif
 
-solvecase randomsolve(uint64_t seed, int most)
+solvecase randomsolve(uint64_t seed, int least, int most)
 {
     draw d(seed);
     solvecase c;
-    const int n = 1 + d.below(most), r = 1 + d.below(4), rB = r + d.below(2), k = 1 + d.below(4);
+    const int n = least + d.below(most - least + 1), r = 1 + d.below(4), rB = r + d.below(2), k = 1 + d.below(4);
     c.x.resize(n);
     c.y.resize(n);
     // Interlaced on the unit circle at times, well apart at others.
@@ -681,7 +681,8 @@ TEST(Independent, SolverOnEveryPath)
     const std::vector<path> paths = everypath();
     int ends[4] = {0, 0, 0, 0};
     for (uint64_t seed = 1; seed <= 168; ++seed) {
-        const solvecase c = randomsolve(seed, seed <= 160 ? 80 : 300);
+        // Up to 80 rows, and some of more than 256 (the Gram matrix in two blocks).
+        const solvecase c = seed <= 160 ? randomsolve(seed, 1, 80) : randomsolve(seed, 257, 320);
         mat z;
         const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z, solveroptions);
         ++ends[static_cast<int>(end)];

@@ -280,6 +280,23 @@ double sum8(const std::vector<double> &a, int lo, int hi)
     return ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
 }
 
+/*
+ * The same sum by blocks of `block` terms from index 0: each block's eight
+ * partial sums from +0, then each partial sum the total +0 + P_0 + P_1 +
+ * ... in block order, then the tree of sum8.
+ */
+double blocksum8(const std::vector<double> &a, int n, int block)
+{
+    double total[8] = {+0.0, +0.0, +0.0, +0.0, +0.0, +0.0, +0.0, +0.0};
+    for (int lo = 0; lo < n; lo += block) {
+        double p[8] = {+0.0, +0.0, +0.0, +0.0, +0.0, +0.0, +0.0, +0.0};
+        for (int i = lo; i < n && i < lo + block; ++i) p[i % 8] = p[i % 8] + a[i];
+        for (int q = 0; q < 8; ++q) total[q] = total[q] + p[q];
+    }
+    const double *t = total;
+    return ((t[0] + t[1]) + (t[2] + t[3])) + ((t[4] + t[5]) + (t[6] + t[7]));
+}
+
 cx minus(cx a, cx v) { return {a.re - v.re, a.im - v.im}; }
 cx plus(cx a, cx v) { return {a.re + v.re, a.im + v.im}; }
 
@@ -338,7 +355,8 @@ bool reflections(const mat &S, mat &Rf)
 
 /*
  * The rows m..n+m-1 of G (N = n of them, R columns) made orthonormal: S =
- * Q*R_ with R_ the Cholesky factor of the Gram matrix S'*S, or from
+ * Q*R_ with R_ the Cholesky factor of the Gram matrix S'*S (summed by
+ * blocks of rows), or from
  * Householder reflections where that fails; G <- Q solved row by row, the
  * columns still to come B(m.., :) <- B*R_'.  Nothing happens for a column
  * of S zero, tiny, huge or not finite, or when both factors fail.
@@ -347,6 +365,8 @@ void rebalance(problem &W, int m, int n, int ncols)
 {
     const int R = W.G.cols, N = n;
     mat S(N, R), Rf(R, R), g(R, R);
+    // The Gram matrix by blocks of 256 rows, or in one block when R > 16.
+    const int block = R > 16 ? (N > 0 ? N : 1) : 256;
     for (int i = 0; i < N; ++i)
         for (int t = 0; t < R; ++t) S.at(i, t) = W.G.at(m + i, t);
     std::vector<double> re(N), im(N);
@@ -357,7 +377,7 @@ void rebalance(problem &W, int m, int n, int ncols)
                 re[i] = c.re;
                 im[i] = c.im;
             }
-            g.at(t, u) = cx{sum8(re, 0, N), sum8(im, 0, N)};
+            g.at(t, u) = cx{blocksum8(re, N, block), blocksum8(im, N, block)};
         }
     for (int t = 0; t < R; ++t)
         if (!inrange(g.at(t, t).re)) return;
