@@ -572,11 +572,13 @@ const plain::solveoptions solveroptions = {SELVANE_SOLVER_EVERY, SELVANE_SOLVER_
 const plain::solveoptions solveroptions = {};
 #endif
 
-solvecase randomsolve(uint64_t seed, int least, int most)
+solvecase randomsolve(uint64_t seed, int least, int most, bool wide = false)
 {
     draw d(seed);
     solvecase c;
-    const int n = least + d.below(most - least + 1), r = 1 + d.below(4), rB = r + d.below(2), k = 1 + d.below(4);
+    const int n = least + d.below(most - least + 1);
+    const int r = wide ? 12 + d.below(4) : 1 + d.below(4), rB = r + d.below(2);
+    const int k = wide ? 5 + d.below(3) : 1 + d.below(4);
     c.x.resize(n);
     c.y.resize(n);
     // Interlaced on the unit circle at times, well apart at others.
@@ -631,7 +633,8 @@ solvecase randomsolve(uint64_t seed, int least, int most)
     }
     if (d.chance(10)) {
         // A zero row of C: the pivot is exactly zero at some step.
-        for (int t = 0; t < r; ++t) c.G.at(d.below(n), t) = cx{};
+        const int i = d.below(n);
+        for (int t = 0; t < r; ++t) c.G.at(i, t) = cx{};
         c.name += "-zerorow";
     }
     if (d.chance(10)) {
@@ -680,9 +683,11 @@ TEST(Independent, SolverOnEveryPath)
     keepenvironment keep;
     const std::vector<path> paths = everypath();
     int ends[4] = {0, 0, 0, 0};
-    for (uint64_t seed = 1; seed <= 168; ++seed) {
-        // Up to 80 rows, and some of more than 256 (the Gram matrix in two blocks).
-        const solvecase c = seed <= 160 ? randomsolve(seed, 1, 80) : randomsolve(seed, 257, 320);
+    for (uint64_t seed = 1; seed <= 172; ++seed) {
+        // Up to 80 rows, some of more than 256 (the Gram matrix in two blocks), and
+        // some on more than 16 generator columns (the Gram matrix in one block).
+        const solvecase c = seed <= 160 ? randomsolve(seed, 1, 80)
+                            : seed <= 168 ? randomsolve(seed, 257, 320) : randomsolve(seed, 30, 60, true);
         mat z;
         const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z, solveroptions);
         ++ends[static_cast<int>(end)];
@@ -695,7 +700,7 @@ TEST(Independent, SolverOnEveryPath)
     std::printf("%d normal, %d Null denominator, %d singular\n", ends[0], ends[2], ends[3]);
     EXPECT_GT(ends[0], 100);
     EXPECT_GT(ends[2], 10);
-    EXPECT_GT(ends[3], 0);
+    EXPECT_GT(ends[3], 5);
 }
 
 }  // namespace
