@@ -168,6 +168,9 @@ void round(const std::string &file, bool solver, moment when, int baseline)
     if (when == moment::asleep) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (dlclose(module) != 0) check(false, where, std::string("dlclose: ") + dlerror());
     check(!mapped(file), where, "still mapped after dlclose: the module was not unloaded");
+    // A joined thread's entry in /proc may outlive its join by a moment.
+    for (int wait = 0; wait < 200 && threadcount() != baseline; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     check(threadcount() == baseline, where,
           std::to_string(threadcount() - baseline) + " threads left after dlclose");
 }
