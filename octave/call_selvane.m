@@ -2,7 +2,10 @@ function [out, err] = call_selvane (nout, args)
   % Calls selvane with the inputs in cell array args and nout outputs.
   % Returns the outputs (a cell) and the error raised, if any ([] if none).
   % Checks that the caller's arrays are unchanged afterwards, whatever the
-  % call did, and that the error carries no other text than the module's.
+  % call did, and that an error is the module's own and carries no other
+  % text than its message: an identifier of the module, one line, nothing
+  % before it but the MEX-file's name as Octave puts it there, no "error:"
+  % of Octave's, no stack or location.
   before = cellfun (@snapshot, args, 'UniformOutput', false);
   out = cell (1, nout);
   err = [];
@@ -14,6 +17,11 @@ function [out, err] = call_selvane (nout, args)
     end
   catch e
     err = e;
+    text = regexprep (err.message, '^selvane: ', '');
+    expect (strncmp (err.identifier, 'selvane:', 8), ...
+            'the error "%s" has the identifier "%s", not one of the module''s', err.message, err.identifier);
+    expect (! isempty (text) && ! any (text == "\n") && isempty (strfind (text, 'error:')) ...
+            && isempty (strfind (text, 'selvane:')), 'the error carries more than a message: "%s"', err.message);
   end
   for i = 1:numel (args)
     expect (isequal (snapshot (args{i}), before{i}), ...

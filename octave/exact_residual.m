@@ -27,13 +27,13 @@ function [res, berr] = exact_residual (A, x, b, blockrows)
   [m, k] = size (b);
   n = rows (x);
   if (columns (x) != k)
-    error ('exact_residual: x and b must have the same number of columns');
+    error ('exact_residual:sizeMismatch', 'exact_residual: x and b must have the same number of columns');
   end
   if (is_function_handle (A))
     rowsof = A;
   else
     if (! isequal (size (A), [m, n]))
-      error ('exact_residual: A must be %d-by-%d to match x and b', m, n);
+      error ('exact_residual:sizeMismatch', 'exact_residual: A must be %d-by-%d to match x and b', m, n);
     end
     rowsof = @(i) full (A(i, :));
   end
@@ -53,7 +53,7 @@ function [res, berr] = exact_residual (A, x, b, blockrows)
     i = first:min (first + blockrows - 1, m);
     Ai = rowsof (i);
     if (! isequal (size (Ai), [numel(i), n]))
-      error ('exact_residual: the rows function returned %s for %d rows of %d columns', ...
+      error ('exact_residual:sizeMismatch', 'exact_residual: the rows function returned %s for %d rows of %d columns', ...
              mat2str (size (Ai)), numel (i), n);
     end
     normA = max ([normA; sum(abs (Ai), 2)]);

@@ -31,24 +31,24 @@ function ncalls = leak_loop (iterations)
   short_B = a0; short_B{7} = p0.B(1:end-1, :);
   narrow_B = a1; narrow_B{7} = p1.B(:, 1:2);
   bad = {
-    % outputs, inputs
-    5, a0(1:7)
-    4, a0
-    5, a1(1:8)
-    5, [{0, 12, 10}, a0(4:6), {real(p0.B)}, {1}]
-    5, [{3}, a0(2:end)]
-    5, [{'0'}, a0(2:end)]
-    5, [a0(1), {-1}, a0(3:end)]
-    5, [a0(1), {NaN}, a0(3:end)]
-    5, [a0(1:2), {[]}, a0(4:end)]
-    5, [a0(1:7), {{1}}]
-    5, [a1(1:8), {2^31}]
-    5, single_x
-    5, sparse_G
-    5, short_B
-    5, narrow_B
-    5, {0, 12, 10, null0.x, null0.y, null0.G, null0.B, 1}
-    5, {1, 10, 12, null1.x, null1.y, null1.G, null1.B, 0, 8}
+    % outputs, inputs, the identifier of the refusal
+    5, a0(1:7),                                           'selvane:nargin'
+    4, a0,                                                'selvane:nargout'
+    5, a1(1:8),                                           'selvane:nargin'
+    5, [{0, 12, 10}, a0(4:6), {real(p0.B)}, {1}],         'selvane:notComplex'
+    5, [{3}, a0(2:end)],                                  'selvane:badMode'
+    5, [{'0'}, a0(2:end)],                                'selvane:badArgument'
+    5, [a0(1), {-1}, a0(3:end)],                          'selvane:badArgument'
+    5, [a0(1), {NaN}, a0(3:end)],                         'selvane:badArgument'
+    5, [a0(1:2), {[]}, a0(4:end)],                        'selvane:badArgument'
+    5, [a0(1:7), {{1}}],                                  'selvane:badArgument'
+    5, [a1(1:8), {2^31}],                                 'selvane:badArgument'
+    5, single_x,                                          'selvane:badArgument'
+    5, sparse_G,                                          'selvane:badArgument'
+    5, short_B,                                           'selvane:badArgument'
+    5, narrow_B,                                          'selvane:badArgument'
+    5, {0, 12, 10, null0.x, null0.y, null0.G, null0.B, 1},    'selvane:nullDenominator'
+    5, {1, 10, 12, null1.x, null1.y, null1.G, null1.B, 0, 8}, 'selvane:nullDenominator'
   };
 
   ncalls = 0;
@@ -66,8 +66,9 @@ function ncalls = leak_loop (iterations)
         [o{:}] = selvane (bad{c, 2}{:});
         error ('leak_loop:accepted', 'bad call %d was accepted', c);
       catch err
-        if (strcmp (err.identifier, 'leak_loop:accepted'))
-          rethrow (err);
+        if (! strcmp (err.identifier, bad{c, 3}))
+          error ('leak_loop:wrongError', 'bad call %d raised %s "%s", expected %s', c, ...
+                 err.identifier, err.message, bad{c, 3});
         end
       end
     end

@@ -128,24 +128,23 @@ end
 function larger (p0, p1)
   % Extra entries of x and y and extra rows of G and B take no part: the
   % outputs agree with those of the exact sizes and the extras come back
-  % as they were.
+  % as they were.  The two extra columns of B are B's first column and
+  % twice it (exact): mode 1 leaves them as they are, mode 0 updates them
+  % by the same operations as that column, so they come back as its
+  % result and twice that, bit for bit.
   pad = @(a, n) [a; crandn(n, columns (a))];
   for c = {0, p0, 2, 3, {1}; 1, p1, 2, 3, {0, 2}}'
     [m, p, n1, n2, tail] = c{:};
     ref = call_selvane (5, [{m, n1, n2, p.x, p.y, p.G, p.B}, tail]);
-    big = {pad(p.x, 2), pad(p.y, 3), pad(p.G, 4), [pad(p.B, 1), crandn(rows (p.B) + 1, 2)]};
+    extra = pad ([p.B(:, 1), 2 * p.B(:, 1)], 1);
+    big = {pad(p.x, 2), pad(p.y, 3), pad(p.G, 4), [pad(p.B, 1), extra]};
     [out, err] = call_selvane (5, [{m, n1, n2}, big, tail]);
     expect (isempty (err), 'mode %d with larger arrays was refused', m);
     for i = 1:4
       want = big{i};
       want(1:rows (ref{i}), 1:columns (ref{i})) = ref{i};
-      if (i == 4 && m == 1)
-        want(:, columns (p.G)+1:end) = big{4}(:, columns (p.G)+1:end);  % mode 1 keeps columns past r
-      end
       if (i == 4 && m == 0)
-        % mode 0 updates every column of B, the extra ones included
-        want(:, columns (p.B)+1:end) = out{4}(:, columns (p.B)+1:end);
-        want(rows (p.B)+1:end, :) = big{4}(rows (p.B)+1:end, :);
+        want(1:rows (p.B), columns (p.B)+(1:2)) = [ref{4}(:, 1), 2 * ref{4}(:, 1)];
       end
       expect (isequal (out{i}, want), 'mode %d: output %d differs from the exact-size call', m, i);
     end

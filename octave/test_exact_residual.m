@@ -101,13 +101,16 @@ function rows_function ()
     expect (isequal (res1, res) && isequal (berr1, berr), ...
             '%d rows a block: the rows function gives another residual', blockrows);
   end
+  % Refused for its shape, by name, not by some other error on the way.
   try
     exact_residual (@(i) A(i, 1:5), x, b);
-    failed = false;
-  catch
-    failed = true;
+    err = [];
+  catch err
   end
-  expect (failed, 'a rows function giving too few columns was accepted');
+  expect (! isempty (err), 'a rows function giving too few columns was accepted');
+  expect (strcmp (err.identifier, 'exact_residual:sizeMismatch') && ...
+          ! isempty (strfind (err.message, 'returned [9 5] for 9 rows of 6 columns')), ...
+          'a rows function giving too few columns: %s "%s"', err.identifier, err.message);
 end
 
 function row_functions ()
