@@ -57,8 +57,8 @@ struct arrays {
     std::vector<int32_t> outcol;
 
     arrays(int32_t n, int32_t r)
-        : n(n), r(r), x(2 * n, 0.0), y(2 * n), G(2 * n * r, 0.3), B(2 * n * r, 0.1), pcol(2 * n, 0.01),
-          prow(2 * n), diag(2 * n), out(2 * n), lprev(2 * n), lcur(2 * n), right(2 * n), outcol(n, 0)
+        : n(n), r(r), x(2 * n, 0.0), y(2 * n), G(2 * n * r, 0.3), B(2 * n * r, 0.1), pcol(2 * n, 0.01), prow(2 * n),
+          diag(2 * n), out(2 * n), lprev(2 * n), lcur(2 * n), right(2 * n), outcol(n, 0)
     {
         for (int32_t i = 0; i < n; ++i) {
             x[i] = 2.0;  // far from every y: no zero denominator
@@ -68,8 +68,14 @@ struct arrays {
     }
     generators gens()
     {
-        return {{x.data(), x.data() + n}, {y.data(), y.data() + n}, {G.data(), G.data() + n * r},
-                {B.data(), B.data() + n * r}, n, r, n, r};
+        return {{x.data(), x.data() + n},
+                {y.data(), y.data() + n},
+                {G.data(), G.data() + n * r},
+                {B.data(), B.data() + n * r},
+                n,
+                r,
+                n,
+                r};
     }
 };
 
@@ -90,8 +96,23 @@ public:
     {
         const carray gzc = {gz, gz + 4}, bzc = {bz, bz + 4};
         cols = {&g, 0, gzc, bzc, {1.0, 0.0}, 1.0, halves(a.prow), 0};
-        rows = {&g, 0, gzc, {1.0, 0.0}, 1.0, halves(a.pcol), bzc, true, 0, halves(a.prow), halves(a.diag),
-                halves(a.out), a.outcol.data(), halves(a.lprev), halves(a.lcur), halves(a.right), true};
+        rows = {&g,
+                0,
+                gzc,
+                {1.0, 0.0},
+                1.0,
+                halves(a.pcol),
+                bzc,
+                true,
+                0,
+                halves(a.prow),
+                halves(a.diag),
+                halves(a.out),
+                a.outcol.data(),
+                halves(a.lprev),
+                halves(a.lcur),
+                halves(a.right),
+                true};
     }
     step(const step &) = delete;
     void operator()(const kernelset &k, int32_t lo, int32_t hi)
@@ -107,7 +128,8 @@ double sweep(const kernelset &k, arrays &a, int32_t lo, int32_t hi, double secon
     step once(a);
     double busy = 0.0;
     int64_t done = 0;
-    const clk::time_point until = clk::now() + std::chrono::duration_cast<clk::duration>(std::chrono::duration<double>(seconds));
+    const clk::time_point until =
+        clk::now() + std::chrono::duration_cast<clk::duration>(std::chrono::duration<double>(seconds));
     while (clk::now() < until) {
         const clk::time_point t0 = clk::now();
         for (int rep = 0; rep < 16; ++rep) once(k, lo, hi);
@@ -184,7 +206,8 @@ std::vector<double> run(const kernelset &k, int T, int32_t slice, int32_t gap, i
         if (l == layout::separate) own = new arrays(64 + slice, r);
         ready.fetch_add(1);
         while (ready.load() < T) std::this_thread::yield();
-        ns[t] = own ? sweep(k, *own, 64, 64 + slice, seconds) : sweep(k, shared, 64 + t * stride, 64 + t * stride + slice, seconds);
+        ns[t] = own ? sweep(k, *own, 64, 64 + slice, seconds)
+                    : sweep(k, shared, 64 + t * stride, 64 + t * stride + slice, seconds);
         delete own;
     };
     std::vector<std::thread> others;
@@ -208,7 +231,8 @@ std::string option(int argc, char **argv, const char *name, const char *fallback
 int main(int argc, char **argv)
 {
     const int cpus = usablecpus();
-    const int T = std::max(1, std::atoi(option(argc, argv, "--members", std::to_string(std::max(1, cpus - 1)).c_str()).c_str()));
+    const int T =
+        std::max(1, std::atoi(option(argc, argv, "--members", std::to_string(std::max(1, cpus - 1)).c_str()).c_str()));
     const int32_t gap = std::atoi(option(argc, argv, "--gap", "128").c_str());
     const int32_t r = std::max(1, std::atoi(option(argc, argv, "--r", "2").c_str()));
     const double seconds = std::atof(option(argc, argv, "--seconds", "0.3").c_str());

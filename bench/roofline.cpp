@@ -77,14 +77,14 @@ double fastest(F f, double seconds)
 /* The rates of one vector width. */
 struct rates {
     int lanes;
-    double mul, add;   // vector multiplies and adds a ns
-    double div;        // vector divisions a ns
+    double mul, add;  // vector multiplies and adds a ns
+    double div;       // vector divisions a ns
 };
 
 struct machine {
-    double ticks;      // time-stamp counter per ns
-    rates four, eight; // AVX2 and AVX-512 vectors
-    double l1, l2;     // bytes a ns, loads and stores together
+    double ticks;       // time-stamp counter per ns
+    rates four, eight;  // AVX2 and AVX-512 vectors
+    double l1, l2;      // bytes a ns, loads and stores together
 };
 
 const int chains = 12;
@@ -208,8 +208,8 @@ struct arrays {
     generators g;
 
     arrays(int32_t n, int32_t R)
-        : n(n), R(R), x(2 * n), y(2 * n), G(2 * n * R), B(2 * n * R), pcol(2 * n), prow(2 * n), diag(2 * n),
-          out(2 * n), lprev(2 * n), lcur(2 * n), right(2 * n), gz(2 * R), bz(2 * R), bnext(2 * R), outcol(n)
+        : n(n), R(R), x(2 * n), y(2 * n), G(2 * n * R), B(2 * n * R), pcol(2 * n), prow(2 * n), diag(2 * n), out(2 * n),
+          lprev(2 * n), lcur(2 * n), right(2 * n), gz(2 * R), bz(2 * R), bnext(2 * R), outcol(n)
     {
         for (int32_t i = 0; i < n; ++i) {
             x[i] = 2.0 + 1e-3 * (i % 7);
@@ -221,16 +221,22 @@ struct arrays {
         for (double *v : {pcol.data(), prow.data(), diag.data(), out.data(), lprev.data(), right.data()})
             for (int32_t i = 0; i < 2 * n; ++i) v[i] = 0.25 + 1e-3 * (i % 5);
         for (int32_t t = 0; t < 2 * R; ++t) gz[t] = bz[t] = bnext[t] = 1e-9 * (t + 1);
-        g = {{x.data(), x.data() + n}, {y.data(), y.data() + n}, {G.data(), G.data() + n * R},
-             {B.data(), B.data() + n * R}, n, R, n, R};
+        g = {{x.data(), x.data() + n},
+             {y.data(), y.data() + n},
+             {G.data(), G.data() + n * R},
+             {B.data(), B.data() + n * R},
+             n,
+             R,
+             n,
+             R};
     }
     carray half(std::vector<double> &v) { return {v.data(), v.data() + v.size() / 2}; }
     carray halfR(std::vector<double> &v) { return {v.data(), v.data() + R}; }
     columnpass columns() { return {&g, 0, halfR(gz), halfR(bz), {1.0, 0.0}, 1.0, half(prow), 0}; }
     rowpass rows()
     {
-        return {&g, 0, halfR(gz), {1.0, 0.0}, 1.0, half(pcol), halfR(bnext), true, 0, half(prow), half(diag),
-                half(out), outcol.data(), half(lprev), half(lcur), half(right), true};
+        return {&g,         0,          halfR(gz), {1.0, 0.0},    1.0,         half(pcol), halfR(bnext), true, 0,
+                half(prow), half(diag), half(out), outcol.data(), half(lprev), half(lcur), half(right),  true};
     }
 };
 
@@ -264,8 +270,7 @@ void kernelrows(const machine &m, const rates &v, const kernelset &k, const std:
                 work w;
                 double ns;
             } rows[] = {
-                {"columns", columnwork(R),
-                 perposition([&] { k.columns(cp, 0, n, nullptr); }, n, seconds)},
+                {"columns", columnwork(R), perposition([&] { k.columns(cp, 0, n, nullptr); }, n, seconds)},
                 {"rows, mode 0 middle", carriedrowwork(R),
                  perposition([&] { k.rows(rp, 0, n, rowkind::carried, true, true, best); }, n, seconds)},
                 {"rows, solver's of C", rowwork(R),
@@ -343,7 +348,8 @@ void wholecalls(const machine &m, const std::vector<int> &sizes, double seconds)
             double steps = 0.0;
             for (int z = 0; z < 2 * n; ++z)
                 steps += z < n ? 2.0 * n + (2.0 * n - z - 1) : 2.0 * (2 * n - z - 1) + n + (z - n + 1);
-            std::printf("%-8s %6d %10.3f %10.2f %9.1f\n", "mode 0", n, t * 1e3, t * 1e9 / steps, t * 1e9 / steps * m.ticks);
+            std::printf("%-8s %6d %10.3f %10.2f %9.1f\n", "mode 0", n, t * 1e3, t * 1e9 / steps,
+                        t * 1e9 / steps * m.ticks);
         }
         {
             std::vector<array> in;
@@ -358,7 +364,8 @@ void wholecalls(const machine &m, const std::vector<int> &sizes, double seconds)
             in.push_back(realscalar(n));
             const double t = callseconds(mexFunction, 5, in, seconds);
             const double steps = double(n) * 2.0 * n;
-            std::printf("%-8s %6d %10.3f %10.2f %9.1f\n", "mode 1", n, t * 1e3, t * 1e9 / steps, t * 1e9 / steps * m.ticks);
+            std::printf("%-8s %6d %10.3f %10.2f %9.1f\n", "mode 1", n, t * 1e3, t * 1e9 / steps,
+                        t * 1e9 / steps * m.ticks);
         }
         {
             std::vector<array> in;
@@ -370,7 +377,8 @@ void wholecalls(const machine &m, const std::vector<int> &sizes, double seconds)
             const double t = callseconds(cauchysolve, 1, in, seconds);
             // Each step: n rows and about n/2 + 1 columns.
             const double steps = double(n) * (1.5 * n);
-            std::printf("%-8s %6d %10.3f %10.2f %9.1f\n", "solver", n, t * 1e3, t * 1e9 / steps, t * 1e9 / steps * m.ticks);
+            std::printf("%-8s %6d %10.3f %10.2f %9.1f\n", "solver", n, t * 1e3, t * 1e9 / steps,
+                        t * 1e9 / steps * m.ticks);
         }
     }
 }
@@ -404,15 +412,18 @@ int main(int argc, char **argv)
     // A CPU without the vector kernels has nothing here to measure: a note,
     // not a failure.
     if (!hasavx2()) {
-        std::printf("roofline: skipped, this CPU runs no AVX2 kernel (the roofline measures the AVX2 and AVX-512 ones)\n");
+        std::printf(
+            "roofline: skipped, this CPU runs no AVX2 kernel (the roofline measures the AVX2 and AVX-512 ones)\n");
         return 0;
     }
     if (!hasavx512())
-        std::printf("note: the eight-lane rows are skipped, this CPU runs no AVX-512 kernel (it needs AVX-512 F, DQ, VL "
-                    "and BW)\n");
+        std::printf(
+            "note: the eight-lane rows are skipped, this CPU runs no AVX-512 kernel (it needs AVX-512 F, DQ, VL "
+            "and BW)\n");
     const machine m = measure(seconds);
     std::printf("The machine, one thread: time-stamp counter %.2f GHz; %.1f bytes loaded and stored a ns within\n"
-                "16 KB, %.1f within 512 KB; vector operations a ns:\n", m.ticks, m.l1, m.l2);
+                "16 KB, %.1f within 512 KB; vector operations a ns:\n",
+                m.ticks, m.l1, m.l2);
     for (const rates *v : {&m.four, &m.eight})
         if (v->lanes > 0)
             std::printf("  %d lanes: %.2f multiplies, %.2f adds, %.3f divisions\n", v->lanes, v->mul, v->add, v->div);

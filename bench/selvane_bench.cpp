@@ -167,8 +167,8 @@ cplx expi(double phi)
 
 struct problem {
     int mode, n1, n2, n3, r;
-    int rows, cols;                 // of the matrix
-    std::vector<cplx> x, y, G, B;   // G rows x r, B cols x r, column-major
+    int rows, cols;                // of the matrix
+    std::vector<cplx> x, y, G, B;  // G rows x r, B cols x r, column-major
 };
 
 problem makeproblem(int mode, int n, int r)
@@ -322,8 +322,7 @@ struct selvanecall {
 
 // Times mexFunction on problem (mode, n, r); kernel and threads, when not
 // empty, go to SELVANE_KERNEL and SELVANE_NUM_THREADS for the run.
-void selvanerun(benchmark::State &state, int mode, int n, int r, const std::string &kernel,
-                const std::string &threads)
+void selvanerun(benchmark::State &state, int mode, int n, int r, const std::string &kernel, const std::string &threads)
 {
     const selvanecall c(mode, n, r);
     const envsetting kernelvar("SELVANE_KERNEL", kernel), threadsvar("SELVANE_NUM_THREADS", threads);
@@ -390,10 +389,12 @@ struct solvecalls {
         std::vector<cplx> B(p.B.begin(), p.B.begin() + 2 * n), b(p.B.begin() + 2 * n, p.B.begin() + 3 * n);
         for (int i = 0; i < n; ++i) G[size_t(n + i)] = p.G[size_t(2 * n + i)];  // G's second column
         sx = mexhost::complexvector(x), sy = mexhost::complexvector(p.y);
-        sG = mexhost::complexmatrix(n, 2, G), sB = mexhost::complexmatrix(n, 2, B), sb = mexhost::complexmatrix(n, 1, b);
+        sG = mexhost::complexmatrix(n, 2, G), sB = mexhost::complexmatrix(n, 2, B),
+        sb = mexhost::complexmatrix(n, 1, b);
         solve = {sx.get(), sy.get(), sG.get(), sB.get(), sb.get()};
         const problem q = makeproblem0(1, n, 5);
-        m = mexhost::realscalar(0), n1 = mexhost::realscalar(1), n2 = mexhost::realscalar(n), piv = mexhost::realscalar(1);
+        m = mexhost::realscalar(0), n1 = mexhost::realscalar(1), n2 = mexhost::realscalar(n),
+        piv = mexhost::realscalar(1);
         x0 = mexhost::complexvector(q.x), y0 = mexhost::complexvector(q.y);
         G0 = mexhost::complexmatrix(q.rows, 5, q.G), B0 = mexhost::complexmatrix(q.cols, 5, q.B);
         mode0 = {m.get(), n1.get(), n2.get(), x0.get(), y0.get(), G0.get(), B0.get(), piv.get()};
@@ -427,7 +428,8 @@ void solvecompare(benchmark::State &state, const std::string &name, int n, int m
     const envsetting threadsvar("SELVANE_NUM_THREADS", threads);
     for (auto _ : state) {
         // Side 0: the solver, side 1: the mode-0 route.
-        const interleaved r = bestof(maxcalls, [](int) { return 0; }, [&c](int side) { return c.run(side == 0); });
+        const interleaved r = bestof(
+            maxcalls, [](int) { return 0; }, [&c](int side) { return c.run(side == 0); });
         if (!r.err.empty()) {
             state.SkipWithError(r.err.c_str());
             break;
@@ -469,8 +471,8 @@ void defaultsrun(benchmark::State &state, const std::string &name, int mode, int
     const selvanecall c(mode, n, r);
     for (auto _ : state) {
         // Side 0: one thread, side 1: the default count.
-        const interleaved t =
-            bestof(maxcalls, [](int side) { return threadcountside(side); }, [&c](int) { return c.run(); });
+        const interleaved t = bestof(
+            maxcalls, [](int side) { return threadcountside(side); }, [&c](int) { return c.run(); });
         if (!t.err.empty()) {
             state.SkipWithError(t.err.c_str());
             break;
@@ -717,9 +719,9 @@ void peakrun(benchmark::State &state, int lanes)
 struct caseinfo {
     std::string section;  // peak, selvane, dense, kernel, threads, defaults
     int mode = 0, n = 0, r = 0, threads = 0;
-    std::string kernel;   // the kernel of a kernel run, the ISA of a peak run
-    double flops = 0;     // per iteration
-    int seq = 0;          // order of registration, the order of the tables
+    std::string kernel;  // the kernel of a kernel run, the ISA of a peak run
+    double flops = 0;    // per iteration
+    int seq = 0;         // order of registration, the order of the tables
 };
 
 // The console report as it runs, then the tables.
@@ -733,10 +735,7 @@ public:
 
     // The machine the tables describe: CPUs kept busy by the child of
     // --busy (and its process id), the load average before the run.
-    void machine(int busy, pid_t pid, const std::string &load)
-    {
-        busycount = busy, busypid = pid, loadbefore = load;
-    }
+    void machine(int busy, pid_t pid, const std::string &load) { busycount = busy, busypid = pid, loadbefore = load; }
 
     // Whether a benchmark failed: a host error or a small-pivot stop (the
     // sections of a kernel the CPU lacks are not registered at all).
@@ -897,7 +896,8 @@ private:
     {
         std::vector<std::pair<const caseinfo *, T>> rows;
         for (const auto &e : cases)
-            if (e.second.section == section && measured.count(e.first)) rows.emplace_back(&e.second, measured.at(e.first));
+            if (e.second.section == section && measured.count(e.first))
+                rows.emplace_back(&e.second, measured.at(e.first));
         std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first->seq < b.first->seq; });
         return rows;
     }
@@ -936,37 +936,36 @@ struct options {
     std::vector<int> sizes{250, 500, 1000, 2000, 4000};
     std::vector<int> ranks{1, 2, 4, 8};
     int denseupto = 2000;
-    std::vector<int> scaling{2000, 2};  // n, r of the kernel and thread sections
-    std::vector<int> threads;           // default: 1, 2, 4, 8 and the CPU count
+    std::vector<int> scaling{2000, 2};                               // n, r of the kernel and thread sections
+    std::vector<int> threads;                                        // default: 1, 2, 4, 8 and the CPU count
     std::vector<int> defaults0{500, 1000, 2000, 4000, 8000, 20000};  // n of the default-count table, mode 0
     std::vector<int> defaults1{500, 1000, 2000, 4000, 8000, 16000};  // and mode 1
-    int defaultscalls = 5;              // at most this many calls of each count per size
-    std::vector<int> solve{500, 1000, 2000, 4000, 8000};  // n of the solver table
-    std::string solvethreads = "1";                       // SELVANE_NUM_THREADS of the solver table
-    int busy = 0;                       // CPUs kept busy by a child process
+    int defaultscalls = 5;                                           // at most this many calls of each count per size
+    std::vector<int> solve{500, 1000, 2000, 4000, 8000};             // n of the solver table
+    std::string solvethreads = "1";                                  // SELVANE_NUM_THREADS of the solver table
+    int busy = 0;                                                    // CPUs kept busy by a child process
 };
 
-const char *usage =
-    "usage: selvane_bench [--sizes=LIST] [--ranks=LIST] [--dense_upto=N] [--scaling=N,R]\n"
-    "                     [--threads=LIST] [benchmark options, see --help]\n"
-    "  --sizes=250,500,1000,2000,4000  n (n1 = n2 = n3 = n) of the mode tables\n"
-    "  --ranks=1,2,4,8                 generator widths r of the mode tables\n"
-    "  --dense_upto=2000               dense elimination for n up to this (0: none)\n"
-    "  --scaling=2000,2                n and r of the kernel and thread tables\n"
-    "  --threads=1,2,4,8,CPUs          SELVANE_NUM_THREADS values of the thread table\n"
-    "  --defaults=500,1000,2000,4000,8000,20000\n"
-    "                                  n of the default-count table in mode 0 (r = 2, pivoting;\n"
-    "                                  0: none): default thread count against one thread\n"
-    "  --defaults1=500,1000,2000,4000,8000,16000\n"
-    "                                  the same in mode 1 (0: none)\n"
-    "  --defaults_calls=5              calls of each count per size, at most (at least 2,\n"
-    "                                  no more once a size has taken 2 s)\n"
-    "  --busy=0                        CPUs that a child process keeps busy while the\n"
-    "                                  benchmarks run (at most the CPU count)\n"
-    "  --solve=500,1000,2000,4000,8000 n of the solver table (0: none): the solver against\n"
-    "                                  the mode-0 route it replaced\n"
-    "  --solve_threads=1               SELVANE_NUM_THREADS of the solver table (default:\n"
-    "                                  the module's default count)\n";
+const char *usage = "usage: selvane_bench [--sizes=LIST] [--ranks=LIST] [--dense_upto=N] [--scaling=N,R]\n"
+                    "                     [--threads=LIST] [benchmark options, see --help]\n"
+                    "  --sizes=250,500,1000,2000,4000  n (n1 = n2 = n3 = n) of the mode tables\n"
+                    "  --ranks=1,2,4,8                 generator widths r of the mode tables\n"
+                    "  --dense_upto=2000               dense elimination for n up to this (0: none)\n"
+                    "  --scaling=2000,2                n and r of the kernel and thread tables\n"
+                    "  --threads=1,2,4,8,CPUs          SELVANE_NUM_THREADS values of the thread table\n"
+                    "  --defaults=500,1000,2000,4000,8000,20000\n"
+                    "                                  n of the default-count table in mode 0 (r = 2, pivoting;\n"
+                    "                                  0: none): default thread count against one thread\n"
+                    "  --defaults1=500,1000,2000,4000,8000,16000\n"
+                    "                                  the same in mode 1 (0: none)\n"
+                    "  --defaults_calls=5              calls of each count per size, at most (at least 2,\n"
+                    "                                  no more once a size has taken 2 s)\n"
+                    "  --busy=0                        CPUs that a child process keeps busy while the\n"
+                    "                                  benchmarks run (at most the CPU count)\n"
+                    "  --solve=500,1000,2000,4000,8000 n of the solver table (0: none): the solver against\n"
+                    "                                  the mode-0 route it replaced\n"
+                    "  --solve_threads=1               SELVANE_NUM_THREADS of the solver table (default:\n"
+                    "                                  the module's default count)\n";
 
 // A comma-separated list of positive integers, or nothing.
 std::optional<std::vector<int>> intlist(const std::string &text)
@@ -1056,13 +1055,14 @@ int main(int argc, char **argv)
             reporter.skipped("peak/" + isa, why);
             continue;
         }
-        add("peak/" + isa, {"peak", 0, 0, 0, 1, isa, peakflops(lanes)}, [lanes](benchmark::State &s) { peakrun(s, lanes); });
+        add("peak/" + isa, {"peak", 0, 0, 0, 1, isa, peakflops(lanes)},
+            [lanes](benchmark::State &s) { peakrun(s, lanes); });
     }
     for (int mode : {0, 1})
         for (int n : opt.sizes) {
             for (int r : opt.ranks) {
-                const std::string name = "mode" + std::to_string(mode) + "/selvane/n:" + std::to_string(n) +
-                                         "/r:" + std::to_string(r);
+                const std::string name =
+                    "mode" + std::to_string(mode) + "/selvane/n:" + std::to_string(n) + "/r:" + std::to_string(r);
                 add(name, {"selvane", mode, n, r, 0, "", flopcount(mode, n, r)},
                     [=](benchmark::State &s) { selvanerun(s, mode, n, r, "", ""); });
             }
@@ -1091,7 +1091,8 @@ int main(int argc, char **argv)
             const std::string name = "defaults/" + tag(mode, n, r);
             const int seq = int(cases.size());
             cases[name] = {"defaults", mode, n, r, 0, "", flopcount(mode, n, r), seq};
-            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { defaultsrun(s, name, mode, n, r, calls); })
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [=](benchmark::State &s) { defaultsrun(s, name, mode, n, r, calls); })
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
@@ -1101,7 +1102,8 @@ int main(int argc, char **argv)
         const std::string name = "solve/n:" + std::to_string(n), threads = opt.solvethreads;
         const int calls = opt.defaultscalls;
         cases[name] = {"solve", 0, n, 2, 0, threads.empty() ? "default" : threads, 0.0, int(cases.size())};
-        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { solvecompare(s, name, n, calls, threads); })
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [=](benchmark::State &s) { solvecompare(s, name, n, calls, threads); })
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

@@ -137,11 +137,14 @@ int main(int argc, char **argv)
     for (const row &r : rows)
         std::printf("%-38s %7.2f µs %7.2f µs | %7.2f µs %7.2f µs | %7.2f µs %7.2f µs\n", r.what, r.pool.setup,
                     r.start.setup, r.pool.wake, r.start.wake, r.pool.call, r.start.call);
-    std::printf("%-38s %21.1f | %21.1f | %21.1f\n", "  ratio start / pool, back to back", rows[0].start.setup / rows[0].pool.setup,
-                rows[0].start.wake / rows[0].pool.wake, rows[0].start.call / rows[0].pool.call);
-    std::printf("%-38s %21.1f | %21.1f | %21.1f\n", "  ratio start / pool, 1 ms apart", rows[1].start.setup / rows[1].pool.setup,
-                rows[1].start.wake / rows[1].pool.wake, rows[1].start.call / rows[1].pool.call);
-    std::printf("(medians, in µs after the call began; pool: runteam; start: threads started and joined for the call)\n\n");
+    std::printf("%-38s %21.1f | %21.1f | %21.1f\n", "  ratio start / pool, back to back",
+                rows[0].start.setup / rows[0].pool.setup, rows[0].start.wake / rows[0].pool.wake,
+                rows[0].start.call / rows[0].pool.call);
+    std::printf("%-38s %21.1f | %21.1f | %21.1f\n", "  ratio start / pool, 1 ms apart",
+                rows[1].start.setup / rows[1].pool.setup, rows[1].start.wake / rows[1].pool.wake,
+                rows[1].start.call / rows[1].pool.call);
+    std::printf(
+        "(medians, in µs after the call began; pool: runteam; start: threads started and joined for the call)\n\n");
 
     const idlefigures quiet = sampleidle(500);
     std::vector<pid_t> loops;

@@ -66,10 +66,7 @@ struct value {
 };
 
 // Plain product of two complex values, with no care for infinities.
-inline value mul(value a, value b)
-{
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
+inline value mul(value a, value b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 
 // 1/a by Smith's scaling, so that |a|^2 never over- or underflows (a
 // nearly singular leading block gives a tiny d) and a real a gives 1/a.re.
@@ -95,8 +92,7 @@ void dot(const double *ar, const double *ai, const double *br, const double *bi,
             si += ar[j] * bi[j] + ai[j] * br[j];
         }
     } else {
-        for (std::ptrdiff_t j = 0; j < m; ++j)
-            sr += ar[j] * br[j];
+        for (std::ptrdiff_t j = 0; j < m; ++j) sr += ar[j] * br[j];
     }
     s.re = sr;
     s.im = si;
@@ -127,11 +123,9 @@ public:
     std::ptrdiff_t solve(const double *br, const double *bi, std::ptrdiff_t k, double *xr, double *xi)
     {
         const std::ptrdiff_t n = n_;
-        if (n == 0)
-            return 0;
+        if (n == 0) return 0;
         const value t0 = {crev_[n - 1], crev_[2 * n - 1]};
-        if (t0.re == 0.0 && t0.im == 0.0)
-            return 1;
+        if (t0.re == 0.0 && t0.im == 0.0) return 1;
         const value inv0 = inverse(t0);
         double *fr = f_.data(), *fi = fr + n, *fnr = fnew_.data(), *fni = fnr + n;
         double *gr = g_.data(), *gi = gr + (n + 1), *gnr = gnew_.data(), *gni = gnr + (n + 1);
@@ -143,8 +137,7 @@ public:
             value b0 = {br[col * n], bi ? bi[col * n] : 0.0};
             value x0 = mul(b0, inv0);
             xr[col * n] = x0.re;
-            if (Cx)
-                xi[col * n] = x0.im;
+            if (Cx) xi[col * n] = x0.im;
         }
         const double *cr = crev_.data(), *ci = cr + n, *rr = r1_.data(), *ri = rr + n;
         for (std::ptrdiff_t m = 1; m < n; ++m) {
@@ -155,8 +148,7 @@ public:
             dot<Cx>(rr, ri, gr + 1, gi + 1, m, eb);
             const value p = mul(ef, eb);
             const value d = {1.0 - p.re, -p.im};
-            if (d.re == 0.0 && d.im == 0.0)
-                return m + 1;
+            if (d.re == 0.0 && d.im == 0.0) return m + 1;
             const value alpha = inverse(d);
             const value beta = mul({-ef.re, -ef.im}, alpha);
             const value gamma = mul({-eb.re, -eb.im}, alpha);
@@ -194,8 +186,7 @@ public:
                         yi[j] += mu.re * hi[j] + mu.im * hr[j];
                     }
                 } else {
-                    for (std::ptrdiff_t j = 0; j <= m; ++j)
-                        yr[j] += mu.re * hr[j];
+                    for (std::ptrdiff_t j = 0; j <= m; ++j) yr[j] += mu.re * hr[j];
                 }
             }
         }
@@ -207,10 +198,7 @@ private:
     std::vector<double> crev_, r1_, f_, fnew_, g_, gnew_;
 };
 
-bool is_vector(const mxArray *a)
-{
-    return mxGetNumberOfDimensions(a) == 2 && (mxGetM(a) <= 1 || mxGetN(a) <= 1);
-}
+bool is_vector(const mxArray *a) { return mxGetNumberOfDimensions(a) == 2 && (mxGetM(a) <= 1 || mxGetN(a) <= 1); }
 
 void check_double(const mxArray *a, const char *name)
 {
@@ -235,14 +223,12 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     if (nrhs != 3)
         mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "three arguments expected: toeplitz_levinson(c, r, b)");
-    if (nlhs > 1)
-        mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "one output at most");
+    if (nlhs > 1) mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "one output at most");
     const mxArray *c = prhs[0], *r = prhs[1], *b = prhs[2];
     check_double(c, "c");
     check_double(r, "r");
     check_double(b, "b");
-    if (!is_vector(c) || !is_vector(r))
-        mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "c and r must be vectors");
+    if (!is_vector(c) || !is_vector(r)) mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "c and r must be vectors");
     const std::size_t n = mxGetNumberOfElements(c);
     if (mxGetNumberOfElements(r) != n)
         mexErrMsgIdAndTxt("toeplitz_levinson:badArgument", "c and r must have the same length (T is square)");

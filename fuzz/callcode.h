@@ -72,17 +72,17 @@ enum form : uint8_t { mode0 = 0, mode1 = 3, mutated = 6, freeform = 7 };
 constexpr uint8_t solverform = 8;  // with freeform: the solver's gateway
 
 // Node and value codes.
-constexpr uint8_t defaultnode = 0;     // .. 159
-constexpr uint8_t copynode = 160;      // .. 183, + index byte
-constexpr uint8_t nearnode = 184;      // .. 191, + index byte
-constexpr uint8_t smallcode = 0;       // .. 191
-constexpr uint8_t nancode = 192;       // .. 199
-constexpr uint8_t infcode = 200;       // .. 207
-constexpr uint8_t zerocode = 208;      // .. 215 (signed zeros)
-constexpr uint8_t hugecode = 216;      // .. 223
-constexpr uint8_t tinycode = 224;      // .. 239 (tiny and subnormal)
-constexpr uint8_t exactcode = 240;     // .. 247 (0, 1, -1, i, 0.5+0.5i, ...)
-constexpr uint8_t rawcode = 248;       // .. 255, + 16 bytes
+constexpr uint8_t defaultnode = 0;  // .. 159
+constexpr uint8_t copynode = 160;   // .. 183, + index byte
+constexpr uint8_t nearnode = 184;   // .. 191, + index byte
+constexpr uint8_t smallcode = 0;    // .. 191
+constexpr uint8_t nancode = 192;    // .. 199
+constexpr uint8_t infcode = 200;    // .. 207
+constexpr uint8_t zerocode = 208;   // .. 215 (signed zeros)
+constexpr uint8_t hugecode = 216;   // .. 223
+constexpr uint8_t tinycode = 224;   // .. 239 (tiny and subnormal)
+constexpr uint8_t exactcode = 240;  // .. 247 (0, 1, -1, i, 0.5+0.5i, ...)
+constexpr uint8_t rawcode = 248;    // .. 255, + 16 bytes
 
 // Row-scale bytes.
 constexpr uint8_t unitscale = 0, smallscale = 144, tinyscale = 208, zeroscale = 232, hugescale = 244;
@@ -93,26 +93,42 @@ constexpr uint8_t extraBcol = 1, extraGrow = 4, extraBrow = 16, extrax = 64, ext
 // Style byte: how mode, n1, n2 and n3 are given (bits 0-2) and how many inputs
 // past the needed ones (bits 3-4, % 3).
 enum style : uint8_t {
-    plain = 0, plain2 = 1, asint32 = 2, assingle = 3, withimag = 4, asvector = 5, asuint8 = 6, nudged = 7
+    plain = 0,
+    plain2 = 1,
+    asint32 = 2,
+    assingle = 3,
+    withimag = 4,
+    asvector = 5,
+    asuint8 = 6,
+    nudged = 7
 };
 constexpr uint8_t extrainput = 8;
 
 // Pivot byte: 0.0, 1.0, logical true, logical false, int32 1, 2.0, -1.0, 0.4.
-enum pivotcode : uint8_t { off = 0, on = 1, logicaltrue = 2, logicalfalse = 3, int32on = 4, two = 5, minusone = 6, rounded = 7 };
+enum pivotcode : uint8_t {
+    off = 0,
+    on = 1,
+    logicaltrue = 2,
+    logicalfalse = 3,
+    int32on = 4,
+    two = 5,
+    minusone = 6,
+    rounded = 7
+};
 
 enum mutation : uint8_t {
-    setnlhs = 0,       // + count byte (% 8)
-    setnrhs = 1,       // + count byte (% 11)
-    replace = 2,       // + input byte (% 10), + array code
-    makereal = 3,      // + array byte (% 4: x, y, G, B)
-    makesparse = 4,    // + input byte (% 10)
-    shorten = 5,       // + array byte (% 4), + rows byte (% 2 + 1)
-    badscalar = 6,     // + scalar byte (% 5: mode, n1, n2, pivot, n3), + special byte (% nspecialscalars)
-    swapinputs = 7,    // + input byte, + input byte
-    alias = 8,         // + input byte (becomes), + input byte (the same array as)
-    changeclass = 9,   // + array byte (% 4), + class byte (% 4: single, int32, logical, char)
-    dropBcol = 10,     // B loses its last column
-    growsize = 11,     // + scalar byte (% 3: n1, n2, n3), + amount byte (% 3 + 1)
+    setnlhs = 0,      // + count byte (% 8)
+    setnrhs = 1,      // + count byte (% 11)
+    replace = 2,      // + input byte (% 10), + array code
+    makereal = 3,     // + array byte (% 4: x, y, G, B)
+    makesparse = 4,   // + input byte (% 10)
+    shorten = 5,      // + array byte (% 4), + rows byte (% 2 + 1)
+    badscalar = 6,    // + scalar byte (% 5: mode, n1, n2, pivot, n3), + special byte (% nspecialscalars)
+    swapinputs = 7,   // + input byte, + input byte
+    alias = 8,        // + input byte (becomes), + input byte (the same array as)
+    changeclass = 9,  // + array byte (% 4), + class byte (% 4: single, int32, logical, char)
+    dropBcol = 10,    // B loses its last column
+    growsize = 11,    // + scalar byte (% 3: n1, n2, n3), + amount byte (% 3 + 1)
     nmutations = 12
 };
 
@@ -128,8 +144,8 @@ enum kind : uint8_t {
     cellarray = 11,
     structarray = 12,
     emptycomplex = 13,
-    scalarkind = 14,    // one value code, 1x1, complex when flag bit 1
-    sameaskind = 15,    // + input byte: the same array as an earlier input
+    scalarkind = 14,  // one value code, 1x1, complex when flag bit 1
+    sameaskind = 15,  // + input byte: the same array as an earlier input
 };
 constexpr uint8_t sparseflag = 1, complexflag = 2;
 constexpr uint8_t dimspecial = 224;  // dimension codes from here index dimtable

@@ -251,7 +251,9 @@ int main(int argc, char **argv)
         w.value = [](bool, int, int) { return bytes{}; };
         w.node = [](bool x, int i) { return x && i == 1 ? rawvalue(1e-300, 0) : bytes{tinycode + 2}; };
         seed("m0-n2-3-r2-tiny-nodes", w.call());
-        w.node = [](bool x, int i) { return !x && i == 0 ? bytes{zerocode + 1} : x && i == 0 ? bytes{zerocode} : bytes{}; };
+        w.node = [](bool x, int i) {
+            return !x && i == 0 ? bytes{zerocode + 1} : x && i == 0 ? bytes{zerocode} : bytes{};
+        };
         seed("m0-n2-3-r2-signed-zeros", w.call());
     }
 
@@ -313,17 +315,18 @@ int main(int argc, char **argv)
     seed("free-seven-inputs", freecall(7, 5, std::vector<bytes>(7, array(scalarkind, 0, 1, 1, {0}))));
     seed("free-cells", freecall(8, 5, std::vector<bytes>(8, array(cellarray, 0, 1, 1))));
     seed("free-huge-empty-generators",
-         freecall(9, 5, {array(scalarkind, 0, 1, 1, {0x88}), array(scalarkind, 0, 1, 1, {0x87}),
-                         array(scalarkind, 0, 1, 1, {0x87}), array(emptycomplex, 4, 0, 0),
-                         array(emptycomplex, 4, 0, 0), array(emptycomplex, 4, 0, dimspecial + 6),
-                         array(emptycomplex, 4, 0, dimspecial + 6), array(scalarkind, 0, 1, 1, {0x88}),
-                         array(scalarkind, 0, 1, 1, {0x87})}));
+         freecall(9, 5,
+                  {array(scalarkind, 0, 1, 1, {0x88}), array(scalarkind, 0, 1, 1, {0x87}),
+                   array(scalarkind, 0, 1, 1, {0x87}), array(emptycomplex, 4, 0, 0), array(emptycomplex, 4, 0, 0),
+                   array(emptycomplex, 4, 0, dimspecial + 6), array(emptycomplex, 4, 0, dimspecial + 6),
+                   array(scalarkind, 0, 1, 1, {0x88}), array(scalarkind, 0, 1, 1, {0x87})}));
     seed("free-ints-and-logicals",
-         freecall(10, 5, {array(intarray, 0x20, 1, 1, {0, 0}), array(logicalarray, 0, 1, 1, {1}),
-                          array(intarray, 0x72, 1, 1, bytes(16, 0)), array(complexdouble, 0, 2, 1, {1, 2}),
-                          array(singlearray, 2, 2, 1, bytes(16, 0x3f)), array(complexdouble, 0, 2, 2, {3, 4, 5, 6}),
-                          array(complexdouble, 1, 2, 2, {7, 8, 9, 10}), array(chararray, 0, 1, 1, {'a', 0}),
-                          array(structarray, 0, 1, 1), array(sameaskind, 0, 0, 0, {3})}));
+         freecall(10, 5,
+                  {array(intarray, 0x20, 1, 1, {0, 0}), array(logicalarray, 0, 1, 1, {1}),
+                   array(intarray, 0x72, 1, 1, bytes(16, 0)), array(complexdouble, 0, 2, 1, {1, 2}),
+                   array(singlearray, 2, 2, 1, bytes(16, 0x3f)), array(complexdouble, 0, 2, 2, {3, 4, 5, 6}),
+                   array(complexdouble, 1, 2, 2, {7, 8, 9, 10}), array(chararray, 0, 1, 1, {'a', 0}),
+                   array(structarray, 0, 1, 1), array(sameaskind, 0, 0, 0, {3})}));
 
     // Kernels and thread counts in turn, the thread counts changing first so
     // that consecutive seeds of one family get different ones.

@@ -88,19 +88,26 @@ const double pinf = std::numeric_limits<double>::infinity();
 cplx special(uint8_t c)
 {
     const int g = (c - nancode) / 8, k = c % 8;
-    static const cplx nans[8] = {{qnan, 0}, {0, qnan}, {-qnan, qnan}, {qnan, 1}, {1, -qnan}, {qnan, pinf}, {-qnan, 0}, {2, qnan}};
-    static const cplx infs[8] = {{pinf, 0}, {-pinf, 0}, {0, pinf}, {0, -pinf}, {pinf, pinf}, {-pinf, 1}, {1, -pinf}, {pinf, -pinf}};
-    static const cplx zeros[8] = {{0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}, {-0.0, 1}, {1, -0.0}, {-0.0, -1}, {-1, 0.0}};
-    static const cplx huges[8] = {{1e300, 0}, {-1e300, 1e300}, {DBL_MAX, 0}, {0, -DBL_MAX}, {1e154, 1e154}, {-1e200, 3}, {DBL_MAX, DBL_MAX}, {1e155, -1}};
-    static const cplx tinys[16] = {{1e-300, 0}, {0, 1e-300}, {4.9e-324, 0}, {-4.9e-324, 4.9e-324}, {1e-160, 1e-160}, {2.2e-308, 0}, {1e-310, -1e-310}, {-1e-200, 0},
-                                   {1e-17, 0}, {0, -1e-17}, {1e-17, 1e-17}, {1e-8, 0}, {-1e-155, 0}, {1e-162, 0}, {3e-320, 1}, {1, 3e-320}};
+    static const cplx nans[8] = {{qnan, 0},  {0, qnan},    {-qnan, qnan}, {qnan, 1},
+                                 {1, -qnan}, {qnan, pinf}, {-qnan, 0},    {2, qnan}};
+    static const cplx infs[8] = {{pinf, 0},    {-pinf, 0}, {0, pinf},  {0, -pinf},
+                                 {pinf, pinf}, {-pinf, 1}, {1, -pinf}, {pinf, -pinf}};
+    static const cplx zeros[8] = {{0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0},
+                                  {-0.0, 1},  {1, -0.0},   {-0.0, -1},  {-1, 0.0}};
+    static const cplx huges[8] = {{1e300, 0},     {-1e300, 1e300}, {DBL_MAX, 0},       {0, -DBL_MAX},
+                                  {1e154, 1e154}, {-1e200, 3},     {DBL_MAX, DBL_MAX}, {1e155, -1}};
+    static const cplx tinys[16] = {{1e-300, 0},      {0, 1e-300},   {4.9e-324, 0},     {-4.9e-324, 4.9e-324},
+                                   {1e-160, 1e-160}, {2.2e-308, 0}, {1e-310, -1e-310}, {-1e-200, 0},
+                                   {1e-17, 0},       {0, -1e-17},   {1e-17, 1e-17},    {1e-8, 0},
+                                   {-1e-155, 0},     {1e-162, 0},   {3e-320, 1},       {1, 3e-320}};
     static const cplx exacts[8] = {{0, 0}, {0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0.5, 0.5}, {1, 1}, {2, 0}};
     switch (g) {
     case 0: return nans[k];
     case 1: return infs[k];
     case 2: return zeros[k];
     case 3: return huges[k];
-    case 4: case 5: return tinys[(g - 4) * 8 + k];
+    case 4:
+    case 5: return tinys[(g - 4) * 8 + k];
     default: return exacts[k];
     }
 }
@@ -128,10 +135,18 @@ double rowscale(uint8_t c)
 size_t elementsize(mxClassID c)
 {
     switch (c) {
-    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-    case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
-    case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: return 1;
+    case mxDOUBLE_CLASS:
+    case mxINT64_CLASS:
+    case mxUINT64_CLASS: return 8;
+    case mxSINGLE_CLASS:
+    case mxINT32_CLASS:
+    case mxUINT32_CLASS: return 4;
+    case mxINT16_CLASS:
+    case mxUINT16_CLASS:
+    case mxCHAR_CLASS: return 2;
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS:
+    case mxLOGICAL_CLASS: return 1;
     default: return 0;
     }
 }
@@ -348,7 +363,13 @@ inputarray pivotin(uint8_t c)
 // copies are resolved once both vectors have their first values.
 void nodes(reader &in, inputarray &x, inputarray &y)
 {
-    struct copy { inputarray *to; size_t i; const inputarray *from; uint8_t at; double shift; };
+    struct copy {
+        inputarray *to;
+        size_t i;
+        const inputarray *from;
+        uint8_t at;
+        double shift;
+    };
     std::vector<copy> copies;
     const size_t nx = x.count(), ny = y.count();
     const double period = 2.0 * double(std::max(nx, ny)) + 2.0;
@@ -623,8 +644,8 @@ struct image {
     std::vector<uint8_t> re, im;
     bool operator==(const image &o) const
     {
-        return classid == o.classid && complex == o.complex && sparse == o.sparse && rows == o.rows &&
-               cols == o.cols && re == o.re && im == o.im;
+        return classid == o.classid && complex == o.complex && sparse == o.sparse && rows == o.rows && cols == o.cols &&
+               re == o.re && im == o.im;
     }
 };
 
@@ -644,7 +665,8 @@ void describe(const callplan &p, const std::vector<const mxArray *> &in)
         const mxArray *a = in[i];
         std::fprintf(stderr, "  input %zu: class %d, %dx%d%s%s", i + 1, int(mxGetClassID(a)), mexhost::rows(a),
                      mexhost::cols(a), mxIsComplex(a) ? ", complex" : "", mxIsSparse(a) ? ", sparse" : "");
-        if (mxGetNumberOfElements(a) > 0 && numeric(mxGetClassID(a))) std::fprintf(stderr, ", first %.17g", mxGetScalar(a));
+        if (mxGetNumberOfElements(a) > 0 && numeric(mxGetClassID(a)))
+            std::fprintf(stderr, ", first %.17g", mxGetScalar(a));
         std::fprintf(stderr, "\n");
     }
 }
@@ -658,8 +680,8 @@ struct failurecontext {
 [[noreturn]] void fail(const failurecontext &c, const std::string &what)
 {
     std::fprintf(stderr, "selvane_fuzz: %s\n", what.c_str());
-    std::fprintf(stderr, "path: SELVANE_KERNEL=%s SELVANE_NUM_THREADS=%s\n", c.route.kernel ? c.route.kernel : "(unset)",
-                 c.route.threads ? c.route.threads : "(unset)");
+    std::fprintf(stderr, "path: SELVANE_KERNEL=%s SELVANE_NUM_THREADS=%s\n",
+                 c.route.kernel ? c.route.kernel : "(unset)", c.route.threads ? c.route.threads : "(unset)");
     describe(*c.plan, *c.inputs);
     std::abort();
 }
@@ -720,7 +742,8 @@ void checkoutputs(const failurecontext &c, const std::vector<const mxArray *> &i
             fail(c, "an array output shares storage with its input");
     }
     const mxArray *flag = r.outputs[4].get();
-    if (mxGetClassID(flag) != mxDOUBLE_CLASS || mxIsComplex(flag) || mexhost::rows(flag) != 1 || mexhost::cols(flag) != 1)
+    if (mxGetClassID(flag) != mxDOUBLE_CLASS || mxIsComplex(flag) || mexhost::rows(flag) != 1 ||
+        mexhost::cols(flag) != 1)
         fail(c, "flag is not a 1x1 real double");
     const double fv = mxGetPr(flag)[0];
     if (!(fv == 0.0 || (fv == 1.0 && mode == 0))) fail(c, "flag is neither 0 nor a mode-0 small-pivot 1");
@@ -755,11 +778,12 @@ void checkoutputs(const failurecontext &c, const std::vector<const mxArray *> &i
 // gateway's refusals otherwise.
 void checkidentifier(const failurecontext &c, const mexhost::callresult &r)
 {
-    static const char *const refusals[] = {"selvane:nargin",       "selvane:nargout",   "selvane:notComplex",
-                                           "selvane:badMode",      "selvane:badArgument", "selvane:sizeMismatch",
-                                           "selvane:notFinite",    "selvane:singular"};
+    static const char *const refusals[] = {"selvane:nargin",    "selvane:nargout",     "selvane:notComplex",
+                                           "selvane:badMode",   "selvane:badArgument", "selvane:sizeMismatch",
+                                           "selvane:notFinite", "selvane:singular"};
     if (r.error == "Null denominator") {
-        if (r.identifier != "selvane:nullDenominator") fail(c, "Null denominator under identifier \"" + r.identifier + "\"");
+        if (r.identifier != "selvane:nullDenominator")
+            fail(c, "Null denominator under identifier \"" + r.identifier + "\"");
         return;
     }
     for (const char *id : refusals)

@@ -18,8 +18,8 @@ namespace detail {
 
 struct callscope {
     bool active = false;
-    std::set<void *> blocks;          // mxCalloc blocks not yet freed
-    std::set<mxArray *> arrays;       // arrays created during the call
+    std::set<void *> blocks;     // mxCalloc blocks not yet freed
+    std::set<mxArray *> arrays;  // arrays created during the call
     std::vector<blockevent> log;
 };
 

@@ -44,10 +44,7 @@ std::string format(const char *templ, va_list args)
 
 }  // namespace
 
-extern "C" void mexErrMsgTxt(const char *message)
-{
-    throw mexhost::failure(message != nullptr ? message : "");
-}
+extern "C" void mexErrMsgTxt(const char *message) { throw mexhost::failure(message != nullptr ? message : ""); }
 
 extern "C" void mexErrMsgIdAndTxt(const char *identifier, const char *templ, ...)
 {

@@ -21,10 +21,7 @@ array complexmatrix(int rows, int cols, const std::vector<cplx> &v)
     return a;
 }
 
-array complexvector(const std::vector<cplx> &v)
-{
-    return complexmatrix(static_cast<int>(v.size()), 1, v);
-}
+array complexvector(const std::vector<cplx> &v) { return complexmatrix(static_cast<int>(v.size()), 1, v); }
 
 array realmatrix(int rows, int cols, const std::vector<double> &v)
 {
@@ -43,17 +40,62 @@ array classscalar(mxClassID classid, double value)
     array a(detail::makearray(classid, {1, 1}, false));
     void *p = mxGetPr(a.get());
     switch (classid) {
-    case mxDOUBLE_CLASS: { double v = value; std::memcpy(p, &v, sizeof v); break; }
-    case mxSINGLE_CLASS: { float v = float(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxINT8_CLASS: { int8_t v = int8_t(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxUINT8_CLASS: { uint8_t v = uint8_t(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxINT16_CLASS: { int16_t v = int16_t(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxUINT16_CLASS: case mxCHAR_CLASS: { uint16_t v = uint16_t(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxINT32_CLASS: { int32_t v = int32_t(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxUINT32_CLASS: { uint32_t v = uint32_t(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxINT64_CLASS: { int64_t v = int64_t(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxUINT64_CLASS: { uint64_t v = uint64_t(value); std::memcpy(p, &v, sizeof v); break; }
-    case mxLOGICAL_CLASS: { uint8_t v = value != 0; std::memcpy(p, &v, sizeof v); break; }
+    case mxDOUBLE_CLASS: {
+        double v = value;
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxSINGLE_CLASS: {
+        float v = float(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxINT8_CLASS: {
+        int8_t v = int8_t(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxUINT8_CLASS: {
+        uint8_t v = uint8_t(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxINT16_CLASS: {
+        int16_t v = int16_t(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxUINT16_CLASS:
+    case mxCHAR_CLASS: {
+        uint16_t v = uint16_t(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxINT32_CLASS: {
+        int32_t v = int32_t(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxUINT32_CLASS: {
+        uint32_t v = uint32_t(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxINT64_CLASS: {
+        int64_t v = int64_t(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxUINT64_CLASS: {
+        uint64_t v = uint64_t(value);
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case mxLOGICAL_CLASS: {
+        uint8_t v = value != 0;
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
     default: break;
     }
     return a;

@@ -42,10 +42,18 @@ using mexhost::detail::scope;
 std::size_t elementsize(mxClassID c)
 {
     switch (c) {
-    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-    case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
-    case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: return 1;
+    case mxDOUBLE_CLASS:
+    case mxINT64_CLASS:
+    case mxUINT64_CLASS: return 8;
+    case mxSINGLE_CLASS:
+    case mxINT32_CLASS:
+    case mxUINT32_CLASS: return 4;
+    case mxINT16_CLASS:
+    case mxUINT16_CLASS:
+    case mxCHAR_CLASS: return 2;
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS:
+    case mxLOGICAL_CLASS: return 1;
     default: return 0;  // cells, structs and the rest carry no numeric data here
     }
 }
@@ -82,14 +90,12 @@ size_t mxGetNumberOfElements(const mxArray *a) { return elementcount(a->dims); }
 
 double *mxGetPr(const mxArray *a)
 {
-    return a->re.empty() ? nullptr
-                         : reinterpret_cast<double *>(const_cast<unsigned char *>(a->re.data()));
+    return a->re.empty() ? nullptr : reinterpret_cast<double *>(const_cast<unsigned char *>(a->re.data()));
 }
 
 double *mxGetPi(const mxArray *a)
 {
-    return a->im.empty() ? nullptr
-                         : reinterpret_cast<double *>(const_cast<unsigned char *>(a->im.data()));
+    return a->im.empty() ? nullptr : reinterpret_cast<double *>(const_cast<unsigned char *>(a->im.data()));
 }
 
 double mxGetScalar(const mxArray *a)

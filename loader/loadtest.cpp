@@ -117,9 +117,8 @@ void record(const std::string &name, const callresult &r)
             std::fprintf(results, "output %zu none\n", k + 1);
             continue;
         }
-        std::fprintf(results, "output %zu class %d complex %d size %dx%d\n", k + 1,
-                     static_cast<int>(mxGetClassID(a)), mxIsComplex(a) ? 1 : 0, mexhost::rows(a),
-                     mexhost::cols(a));
+        std::fprintf(results, "output %zu class %d complex %d size %dx%d\n", k + 1, static_cast<int>(mxGetClassID(a)),
+                     mxIsComplex(a) ? 1 : 0, mexhost::rows(a), mexhost::cols(a));
         if (mxGetClassID(a) != mxDOUBLE_CLASS) continue;
         const double *re = mxGetPr(a), *im = mxGetPi(a);
         for (std::size_t i = 0; i < mxGetNumberOfElements(a); ++i)
@@ -153,8 +152,7 @@ mexhost::gateway gatewayfn = nullptr;
 // Call the gateway, check what every call must leave as it found it, and
 // record the outcome.  expected: the message the call must raise, "" for a
 // normal return, "*" for some message.
-callresult hostcall(const std::string &name, int nlhs, const std::vector<array> &inputs,
-                    const std::string &expected)
+callresult hostcall(const std::string &name, int nlhs, const std::vector<array> &inputs, const std::string &expected)
 {
     std::vector<const mxArray *> in;
     for (const array &a : inputs) in.push_back(a.get());
@@ -162,10 +160,8 @@ callresult hostcall(const std::string &name, int nlhs, const std::vector<array> 
 
     callresult r = mexhost::call(gatewayfn, nlhs, in);
 
-    if (expected == "*")
-        check(!r.ok(), name, "returned normally; a message was expected");
-    else
-        check(r.error == expected, name, "message \"" + r.error + "\", expected \"" + expected + "\"");
+    if (expected == "*") check(!r.ok(), name, "returned normally; a message was expected");
+    else check(r.error == expected, name, "message \"" + r.error + "\", expected \"" + expected + "\"");
     if (!r.ok())
         check(r.identifier == identifierfor(r.error), name,
               "identifier \"" + r.identifier + "\", expected \"" + identifierfor(r.error) + "\"");
@@ -270,7 +266,7 @@ array scalarinput(double value, form f)
 
 struct gatewaycase {
     const char *name;
-    int nrhs;           // the first nrhs of: mode n1 n2 x y G B pivot n3 extra
+    int nrhs;  // the first nrhs of: mode n1 n2 x y G B pivot n3 extra
     int nlhs;
     double mode;
     form modeform;
@@ -279,7 +275,6 @@ struct gatewaycase {
     const char *error;  // "" for a normal return, "*" for some message
     int sameas;         // a normal return gives the outputs of this mode's reference call
 };
-
 
 const gatewaycase gatewaycases[] = {
     // Counts, then types, each before anything is read.
@@ -354,8 +349,8 @@ void gatewaychecks()
     check(reference[0] != reference[1], "mode 0 and mode 1", "give the same outputs");
 
     for (const gatewaycase &c : gatewaycases) {
-        callresult r = hostcall(c.name, c.nlhs, gatewayinputs(c.nrhs, c.mode, c.modeform, c.realinput, c.ninth),
-                                c.error);
+        callresult r =
+            hostcall(c.name, c.nlhs, gatewayinputs(c.nrhs, c.mode, c.modeform, c.realinput, c.ninth), c.error);
         if (r.ok() && c.sameas >= 0)
             check(contents(r.outputs) == reference[c.sameas], c.name,
                   "outputs differ from those of mode " + std::to_string(c.sameas));
@@ -375,9 +370,9 @@ struct elimcase {
     int mode, n1, n2, n3, r, rB, pivot;
     uint64_t seed;
     twist change;
-    const char *error;   // "" for a normal return
+    const char *error;  // "" for a normal return
     double flag;
-    bool interchanges;   // x comes back reordered (mode 0 moves nodes only by interchanges)
+    bool interchanges;  // x comes back reordered (mode 0 moves nodes only by interchanges)
 };
 
 const elimcase elimcases[] = {
@@ -481,7 +476,8 @@ void eliminations()
         check(moved == c.interchanges, c.name, moved ? "x was reordered" : "x was not reordered");
         bool finite = true;
         for (const array &a : r.outputs)
-            for (cplx v : mexhost::values(a.get())) finite = finite && std::isfinite(v.real()) && std::isfinite(v.imag());
+            for (cplx v : mexhost::values(a.get()))
+                finite = finite && std::isfinite(v.real()) && std::isfinite(v.imag());
         check(finite, c.name, "an output is not finite");
         if (c.mode == 1) densemode1(c, m, r);
     }
@@ -548,7 +544,8 @@ void solverchecks(mexhost::gateway solve)
         const solvecases::outcome want = solvecases::run(solve, c);
         check(want.leftblocks == 0, c.name, std::to_string(want.leftblocks) + " scratch blocks left");
         std::fprintf(results, "call %s\nerror %s\nidentifier %s\n", c.name.c_str(),
-                     want.error.empty() ? "-" : want.error.c_str(), want.identifier.empty() ? "-" : want.identifier.c_str());
+                     want.error.empty() ? "-" : want.error.c_str(),
+                     want.identifier.empty() ? "-" : want.identifier.c_str());
         for (const cplx &v : want.z.v)
             std::fprintf(results, "%016llx %016llx\n", static_cast<unsigned long long>(bits(v.real())),
                          static_cast<unsigned long long>(bits(v.imag())));

@@ -22,8 +22,8 @@
  */
 #include "mexhost.h"
 
-#include <dlfcn.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,8 +66,8 @@ bool mapped(const std::string &file)
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line))
-        if (line.size() >= std::strlen(resolved) && line.compare(line.size() - std::strlen(resolved),
-                                                                 std::string::npos, resolved) == 0)
+        if (line.size() >= std::strlen(resolved) &&
+            line.compare(line.size() - std::strlen(resolved), std::string::npos, resolved) == 0)
             return true;
     return false;
 }
@@ -171,8 +171,7 @@ void round(const std::string &file, bool solver, moment when, int baseline)
     // A joined thread's entry in /proc may outlive its join by a moment.
     for (int wait = 0; wait < 200 && threadcount() != baseline; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    check(threadcount() == baseline, where,
-          std::to_string(threadcount() - baseline) + " threads left after dlclose");
+    check(threadcount() == baseline, where, std::to_string(threadcount() - baseline) + " threads left after dlclose");
 }
 
 }  // namespace

@@ -49,8 +49,7 @@ void mexErrMsgTxt(const char *message) __attribute__((noreturn));
 /* The same with an identifier ("component:mnemonic") by which the caller can
    tell errors apart; the message is formatted from a printf template and the
    arguments after it. */
-void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...)
-    __attribute__((noreturn, format(printf, 2, 3)));
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...) __attribute__((noreturn, format(printf, 2, 3)));
 
 /* Array access. */
 bool mxIsComplex(const mxArray *a);

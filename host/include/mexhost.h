@@ -72,13 +72,13 @@ struct blockevent {
 };
 
 struct callresult {
-    bool raised = false;               // the call ended in an error
-    std::string error;                 // the message raised, empty on a normal return
-    std::string identifier;            // the identifier raised with it, empty when none
-    std::vector<array> outputs;        // the filled output slots, in order
-    int leftblocks = 0;                // mxCalloc blocks the call did not free
-    int leftarrays = 0;                // arrays created and neither returned nor destroyed
-    std::vector<blockevent> log;       // every mxCalloc and mxFree of the call
+    bool raised = false;          // the call ended in an error
+    std::string error;            // the message raised, empty on a normal return
+    std::string identifier;       // the identifier raised with it, empty when none
+    std::vector<array> outputs;   // the filled output slots, in order
+    int leftblocks = 0;           // mxCalloc blocks the call did not free
+    int leftarrays = 0;           // arrays created and neither returned nor destroyed
+    std::vector<blockevent> log;  // every mxCalloc and mxFree of the call
     bool ok() const { return !raised; }
 };
 

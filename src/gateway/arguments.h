@@ -20,8 +20,8 @@ using messagetext = char[256];
 [[noreturn]] void refuse(const char *id, const char *text);
 
 /* Refuse with a message formatted into text; never returns. */
-[[noreturn]] __attribute__((format(printf, 3, 4))) void refusef(const char *id, messagetext &text,
-                                                                const char *format, ...);
+[[noreturn]] __attribute__((format(printf, 3, 4))) void refusef(const char *id, messagetext &text, const char *format,
+                                                                ...);
 
 /* Whether a is of a numeric or the logical class (a scalar may be either). */
 bool numericorlogical(const mxArray *a);

@@ -51,7 +51,6 @@ const char *const names[6] = {"x", "y", "G", "B", "b", "z"};
 
 bool isvector(const mxArray *a) { return rowsof(a) == 1 || colsof(a) == 1 || mxGetNumberOfElements(a) == 0; }
 
-
 const double *imagof(const mxArray *a) { return mxIsComplex(a) ? mxGetPi(a) : nullptr; }
 
 }  // namespace
@@ -60,7 +59,8 @@ void cauchysolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     messagetext text;
     if (nrhs != 5 && nrhs != 6)
-        refuse("selvane:nargin", "needs five inputs (x, y, G, B, b) to solve, or six (x, y, G, B, b, z) for a residual");
+        refuse("selvane:nargin",
+               "needs five inputs (x, y, G, B, b) to solve, or six (x, y, G, B, b, z) for a residual");
     const bool residual = nrhs == 6;
     if (nlhs > (residual ? 3 : 1))
         refuse("selvane:nargout", residual ? "gives at most three outputs: res, floor, normC" : "gives one output, z");
@@ -71,11 +71,12 @@ void cauchysolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     }
     const mxArray *x = prhs[0], *y = prhs[1], *G = prhs[2], *B = prhs[3], *b = prhs[4];
     const int64_t n = int64_t(mxGetNumberOfElements(x)), r = colsof(G), k = colsof(b);
-    if (!isvector(x) || !isvector(y) || int64_t(mxGetNumberOfElements(y)) != n || rowsof(G) != n ||
-        rowsof(B) != n || rowsof(b) != n)
+    if (!isvector(x) || !isvector(y) || int64_t(mxGetNumberOfElements(y)) != n || rowsof(G) != n || rowsof(B) != n ||
+        rowsof(b) != n)
         refusef("selvane:sizeMismatch", text,
                 "x and y must be vectors of one length n and G, B, b have n rows (n = %lld)", (long long)n);
-    if (colsof(B) < r) refusef("selvane:sizeMismatch", text, "B needs at least as many columns as G (%lld)", (long long)r);
+    if (colsof(B) < r)
+        refusef("selvane:sizeMismatch", text, "B needs at least as many columns as G (%lld)", (long long)r);
     if (residual && (rowsof(prhs[5]) != n || colsof(prhs[5]) != k))
         refusef("selvane:sizeMismatch", text, "z must be of b's size, %lld by %lld", (long long)n, (long long)k);
     // The solver's working matrix for one block of right-hand sides (blocks.h); the residual needs no more

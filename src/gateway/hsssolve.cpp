@@ -58,7 +58,6 @@ std::unique_ptr<kbasis> heldbasis;
 const size_t keptmost = size_t(256) << 20;
 std::unique_ptr<ulvfactor> heldfactor;
 
-
 /* OpenBLAS on one thread of its own for the length of a call, when it is the BLAS loaded. */
 struct blasthreads {
     using getter = int (*)();
@@ -113,7 +112,12 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
             refuse("selvane:nargin", "hsssolve: factoring needs G, B, tol, leafsize, threads [, compact]");
         for (int i = 1; i < nrhs; ++i)
             checkarray(prhs[i],
-                       i == 1 ? "G" : i == 2 ? "B" : i == 3 ? "tol" : i == 4 ? "leafsize" : i == 5 ? "threads" : "compact",
+                       i == 1   ? "G"
+                       : i == 2 ? "B"
+                       : i == 3 ? "tol"
+                       : i == 4 ? "leafsize"
+                       : i == 5 ? "threads"
+                                : "compact",
                        text);
         if (nrhs == 7 && mxGetNumberOfElements(prhs[6]) != 1)
             refuse("selvane:badArgument", "hsssolve: compact must be a scalar");
@@ -138,7 +142,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
         heldthreads = threads;
         bool reused = true, nomemory = false;
         int info = 0;
-        {   // nothing in this scope raises: the BLAS setting is put back and the memory freed first
+        {  // nothing in this scope raises: the BLAS setting is put back and the memory freed first
             blasthreads single;
             try {
                 if (!heldbasis || heldbasis->n != n || heldbasis->tol != tol || heldbasis->leafsize != int(leaf)) {
@@ -178,7 +182,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
         checkarray(prhs[1], "b", text);
         if (!heldfactor) refuse("selvane:badArgument", "hsssolve: no factors held (factor first)");
         const int n = heldfactor->n;
-        if (rowsof(prhs[1]) != n || int64_t(rowsof(prhs[1])) * colsof(prhs[1]) != int64_t(mxGetNumberOfElements(prhs[1])))
+        if (rowsof(prhs[1]) != n ||
+            int64_t(rowsof(prhs[1])) * colsof(prhs[1]) != int64_t(mxGetNumberOfElements(prhs[1])))
             refusef("selvane:badArgument", text, "hsssolve: b must have %d rows", n);
         if (!allfinite(prhs[1])) refuse("selvane:notFinite", "hsssolve: b must be finite");
         const int k = colsof(prhs[1]);

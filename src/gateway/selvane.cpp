@@ -76,8 +76,9 @@ needs sizesfor(int32_t mode, int64_t n1, int64_t n2, int64_t n3)
 void checksize(int64_t have, int64_t need, const char *name, const char *unit, messagetext &text)
 {
     if (have < need)
-        refusef("selvane:badArgument", text, "%s must have at least %lld %s for this mode and these block sizes, not %lld", name,
-               static_cast<long long>(need), unit, static_cast<long long>(have));
+        refusef("selvane:badArgument", text,
+                "%s must have at least %lld %s for this mode and these block sizes, not %lld", name,
+                static_cast<long long>(need), unit, static_cast<long long>(have));
 }
 
 }  // namespace
@@ -125,7 +126,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     checksize(dimsG[0], need.Grows, "G", "rows", text);
     checksize(dimsB[0], need.Brows, "B", "rows", text);
     if (dimsB[1] < dimsG[1])
-        refusef("selvane:badArgument", text, "B must have at least as many columns as G (%d), not %d", dimsG[1], dimsB[1]);
+        refusef("selvane:badArgument", text, "B must have at least as many columns as G (%d), not %d", dimsG[1],
+                dimsB[1]);
 
     if (mode.value == 0)
         schurc(n1.value, n2.value, xre, xim, yre, yim, Gre, Gim, Bre, Bim, dimsG, dimsB, pivot.value, flag);

@@ -125,8 +125,8 @@ struct subject {
     bool proxies = false;
     cplx centre;
     double radius = 0;
-    std::vector<int> sr, sc;      // skeleton positions, first kr, kc of them
-    std::vector<cplx> P, W;       // cr.size() x kr, kc x cc.size()
+    std::vector<int> sr, sc;  // skeleton positions, first kr, kc of them
+    std::vector<cplx> P, W;   // cr.size() x kr, kc x cc.size()
     int kr = 0, kc = 0;
 };
 
@@ -145,8 +145,8 @@ int columnid(cplx *a, int m, int s, double tol, workspace &w, int *skel, cplx *W
 {
     std::fill(w.jpvt.begin(), w.jpvt.begin() + s, 0);
     const int lda = std::max(1, m);
-    const int info = lapack::geqp3(m, s, a, lda, w.jpvt.data(), w.tau.data(), w.work.data(), int(w.work.size()),
-                                   w.rwork.data());
+    const int info =
+        lapack::geqp3(m, s, a, lda, w.jpvt.data(), w.tau.data(), w.work.data(), int(w.work.size()), w.rwork.data());
     if (info != 0) return -std::abs(info);
     const int p = std::min(m, s);
     int k = 0;
@@ -206,7 +206,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
     auto relative = [&](int size) -> const std::pair<std::vector<int>, std::vector<int>> & {
         for (auto &e : below)
             if (e.first == size) return e.second;
-        return below.front().second;   // not reached: every child size is there
+        return below.front().second;  // not reached: every child size is there
     };
     auto wrap = [n](long i) { return int(((i % n) + n) % n); };
 
@@ -214,7 +214,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
         const int first = hsstree::first(level), nodes = 1 << level;
         const bool symmetric = nodes >= 16;
         std::vector<subject> subjects;
-        std::vector<int> sizes;   // symmetric: the size of each subject
+        std::vector<int> sizes;  // symmetric: the size of each subject
         if (symmetric) {
             for (int v = first; v < first + nodes; ++v) {
                 const int L = t.hi[v] - t.lo[v];
@@ -245,7 +245,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
                             far = true;
                         }
                     }
-                    if (!far) return -1;   // not reached: levels of 16 nodes or more have nodes far away
+                    if (!far) return -1;  // not reached: levels of 16 nodes or more have nodes far away
                 }
                 sj.proxies = true;
                 sj.centre = std::polar(1.0, a.centre);
@@ -319,7 +319,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
                 if (sj.proxies)
                     for (int k = 0; k < P; ++k) col[r++] = reciprocal(xi - w.proxy[k]);
             }
-            cplx *W = sj.P.data();   // k x sr first, then turned into sr x k below
+            cplx *W = sj.P.data();  // k x sr first, then turned into sr x k below
             int k = columnid(w.a.data(), q, sr, tol, w, sj.sr.data(), W);
             if (k < 0) {
                 failure = k;
@@ -361,8 +361,8 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
         }
         decltype(below) now;
         for (int v = first; v < first + nodes; ++v) {
-            const int i = symmetric ? int(std::find(sizes.begin(), sizes.end(), t.hi[v] - t.lo[v]) - sizes.begin())
-                                    : v - first;
+            const int i =
+                symmetric ? int(std::find(sizes.begin(), sizes.end(), t.hi[v] - t.lo[v]) - sizes.begin()) : v - first;
             const subject &sj = subjects[i];
             const int shift = symmetric ? t.lo[v] : 0;
             kb.rowskel[v].resize(sj.kr);

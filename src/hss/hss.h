@@ -63,8 +63,8 @@ using cplx = std::complex<double>;
 
 struct hsstree {
     int n = 0;
-    int depth = 0;              // leaves at this level; the root is level 0
-    std::vector<int> lo, hi;    // node v holds lo[v] .. hi[v]-1
+    int depth = 0;            // leaves at this level; the root is level 0
+    std::vector<int> lo, hi;  // node v holds lo[v] .. hi[v]-1
     int count() const { return int(lo.size()); }
     static int first(int level) { return (1 << level) - 1; }
     bool leaf(int v) const { return v >= first(depth); }
@@ -78,8 +78,8 @@ struct kbasis {
     double tol = 0;
     int leafsize = 0;
     hsstree tree;
-    std::vector<cplx> x, y;                        // the nodes
-    std::vector<std::vector<int>> rowskel, colskel; // global indices
+    std::vector<cplx> x, y;                          // the nodes
+    std::vector<std::vector<int>> rowskel, colskel;  // global indices
     // interpolations, shared by the nodes of one size on the deep levels:
     // a node's row interpolation (candidates x rank, column-major) is
     // interp[rowslot[v]], its column one (rank x candidates) interp[colslot[v]]
@@ -130,29 +130,29 @@ using packedblock = std::vector<std::complex<float>, unwritten<std::complex<floa
 
 /* One node of the factorisation: what the solves need. */
 struct ulvnode {
-    int m = 0, ru = 0, rv = 0, e = 0;   // size, basis ranks, eliminated unknowns
-    block            uq, tauu;         // QL of the row basis (m x ru), when e > 0
-    block            top;              // first e rows of the transformed block: L and the LQ's reflectors (e x m)
-    block            taul;             // the LQ's scalars (e)
-    block            d21;              // the remaining rows against the eliminated unknowns ((m-e) x e)
-    block            vh1;              // the column basis against them (rv x e)
-    block            ut;               // the remaining rows' basis ((m-e) x ru) when e = 0 (else in uq)
-    block            s12, s21;         // at a parent: K between its children's skeletons
+    int m = 0, ru = 0, rv = 0, e = 0;  // size, basis ranks, eliminated unknowns
+    block uq, tauu;                    // QL of the row basis (m x ru), when e > 0
+    block top;                         // first e rows of the transformed block: L and the LQ's reflectors (e x m)
+    block taul;                        // the LQ's scalars (e)
+    block d21;                         // the remaining rows against the eliminated unknowns ((m-e) x e)
+    block vh1;                         // the column basis against them (rv x e)
+    block ut;                          // the remaining rows' basis ((m-e) x ru) when e = 0 (else in uq)
+    block s12, s21;                    // at a parent: K between its children's skeletons
     // compact factors: uq, top, d21 and vh1 one after the other, in single
     // precision (those four fields then empty)
-    packedblock      packed;
+    packedblock packed;
     // passed to the parent, then dropped
-    block            dt, vt;           // (m-e) x (m-e), rv x (m-e)
+    block dt, vt;  // (m-e) x (m-e), rv x (m-e)
 };
 
 struct ulvfactor {
     int n = 0;
     const kbasis *kb = nullptr;
     std::vector<ulvnode> node;
-    block root;               // the root's LU
+    block root;  // the root's LU
     std::vector<int> ipiv;
-    bool singular = false;    // an exactly zero pivot (C singular to the factorisation)
-    bool compact = false;     // factors kept in single precision (see factor)
+    bool singular = false;  // an exactly zero pivot (C singular to the factorisation)
+    bool compact = false;   // factors kept in single precision (see factor)
     size_t bytes() const;
 };
 

@@ -14,34 +14,32 @@
 using cplx = std::complex<double>;
 
 extern "C" {
-void zgeqp3_(const int *m, const int *n, cplx *a, const int *lda, int *jpvt, cplx *tau, cplx *work,
-             const int *lwork, double *rwork, int *info);
+void zgeqp3_(const int *m, const int *n, cplx *a, const int *lda, int *jpvt, cplx *tau, cplx *work, const int *lwork,
+             double *rwork, int *info);
 void zgeqlf_(const int *m, const int *n, cplx *a, const int *lda, cplx *tau, cplx *work, const int *lwork, int *info);
 void zunmql_(const char *side, const char *trans, const int *m, const int *n, const int *k, const cplx *a,
-             const int *lda, const cplx *tau, cplx *c, const int *ldc, cplx *work, const int *lwork, int *info,
-             size_t, size_t);
+             const int *lda, const cplx *tau, cplx *c, const int *ldc, cplx *work, const int *lwork, int *info, size_t,
+             size_t);
 void zgelqf_(const int *m, const int *n, cplx *a, const int *lda, cplx *tau, cplx *work, const int *lwork, int *info);
 void zunmlq_(const char *side, const char *trans, const int *m, const int *n, const int *k, const cplx *a,
-             const int *lda, const cplx *tau, cplx *c, const int *ldc, cplx *work, const int *lwork, int *info,
-             size_t, size_t);
+             const int *lda, const cplx *tau, cplx *c, const int *ldc, cplx *work, const int *lwork, int *info, size_t,
+             size_t);
 void zgetrf_(const int *m, const int *n, cplx *a, const int *lda, int *ipiv, int *info);
-void zgetrs_(const char *trans, const int *n, const int *nrhs, const cplx *a, const int *lda, const int *ipiv,
-             cplx *b, const int *ldb, int *info, size_t);
+void zgetrs_(const char *trans, const int *n, const int *nrhs, const cplx *a, const int *lda, const int *ipiv, cplx *b,
+             const int *ldb, int *info, size_t);
 void ztrsm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
-            const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t,
-            size_t);
+            const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t, size_t);
 void ztrmm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
-            const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t,
-            size_t);
-void ztrmv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda,
-            cplx *x, const int *incx, size_t, size_t, size_t);
+            const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t, size_t);
+void ztrmv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda, cplx *x,
+            const int *incx, size_t, size_t, size_t);
 void zgemv_(const char *trans, const int *m, const int *n, const cplx *alpha, const cplx *a, const int *lda,
             const cplx *x, const int *incx, const cplx *beta, cplx *y, const int *incy, size_t);
-void ztrsv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda,
-            cplx *x, const int *incx, size_t, size_t, size_t);
+void ztrsv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda, cplx *x,
+            const int *incx, size_t, size_t, size_t);
 void zgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const cplx *alpha,
-            const cplx *a, const int *lda, const cplx *b, const int *ldb, const cplx *beta, cplx *c,
-            const int *ldc, size_t, size_t);
+            const cplx *a, const int *lda, const cplx *b, const int *ldb, const cplx *beta, cplx *c, const int *ldc,
+            size_t, size_t);
 }
 
 /* Thin wrappers by value, so that the callers read as the mathematics. */
@@ -61,8 +59,8 @@ inline int geqlf(int m, int n, cplx *a, int lda, cplx *tau, cplx *work, int lwor
     return info;
 }
 
-inline int unmql(char side, char trans, int m, int n, int k, const cplx *a, int lda, const cplx *tau, cplx *c,
-                 int ldc, cplx *work, int lwork)
+inline int unmql(char side, char trans, int m, int n, int k, const cplx *a, int lda, const cplx *tau, cplx *c, int ldc,
+                 cplx *work, int lwork)
 {
     int info = 0;
     zunmql_(&side, &trans, &m, &n, &k, a, &lda, tau, c, &ldc, work, &lwork, &info, 1, 1);
@@ -76,8 +74,8 @@ inline int gelqf(int m, int n, cplx *a, int lda, cplx *tau, cplx *work, int lwor
     return info;
 }
 
-inline int unmlq(char side, char trans, int m, int n, int k, const cplx *a, int lda, const cplx *tau, cplx *c,
-                 int ldc, cplx *work, int lwork)
+inline int unmlq(char side, char trans, int m, int n, int k, const cplx *a, int lda, const cplx *tau, cplx *c, int ldc,
+                 cplx *work, int lwork)
 {
     int info = 0;
     zunmlq_(&side, &trans, &m, &n, &k, a, &lda, tau, c, &ldc, work, &lwork, &info, 1, 1);

@@ -58,8 +58,7 @@ const cplx *basisof(const ulvnode &nd, cplx *scratch)
     if (!nd.packed.empty()) {
         for (int j = 0; j < ru; ++j)
             for (int r = 0; r < s; ++r)
-                scratch[r + size_t(j) * s] =
-                    r >= j ? cplx(nd.packed[nd.e + r + size_t(j) * nd.m]) : cplx(0.0);
+                scratch[r + size_t(j) * s] = r >= j ? cplx(nd.packed[nd.e + r + size_t(j) * nd.m]) : cplx(0.0);
         return scratch;
     }
     for (int j = 0; j < ru; ++j)
@@ -120,9 +119,9 @@ size_t ulvfactor::bytes() const
     size_t b = (root.size()) * sizeof(cplx) + ipiv.size() * sizeof(int);
     for (const ulvnode &v : node)
         b += v.packed.size() * sizeof(std::complex<float>) +
-             (v.uq.size() + v.tauu.size() + v.top.size() + v.taul.size() + v.d21.size() + v.vh1.size() +
-              v.ut.size() + v.s12.size() + v.s21.size()) *
-             sizeof(cplx);
+             (v.uq.size() + v.tauu.size() + v.top.size() + v.taul.size() + v.d21.size() + v.vh1.size() + v.ut.size() +
+              v.s12.size() + v.s21.size()) *
+                 sizeof(cplx);
     return b;
 }
 
@@ -236,25 +235,25 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
                 copyblock(s2, s2, b.dt.data(), s2, D + s1 + size_t(s1) * m, m);
                 // Ut1 diag(S12, S12) Vt2 and Ut2 diag(S21, S21) Vt1
                 for (int tt = 0; tt < 2; ++tt)
-                    lapack::gemm('N', 'N', s1, kc2, kr1, 1.0, ua + size_t(tt) * kr1 * s1, ld(s1),
-                                 nd.s12.data(), ld(kr1), 0.0, w.tmp.data() + size_t(tt) * kc2 * s1, ld(s1));
+                    lapack::gemm('N', 'N', s1, kc2, kr1, 1.0, ua + size_t(tt) * kr1 * s1, ld(s1), nd.s12.data(),
+                                 ld(kr1), 0.0, w.tmp.data() + size_t(tt) * kc2 * s1, ld(s1));
                 lapack::gemm('N', 'N', s1, s2, 2 * kc2, 1.0, w.tmp.data(), ld(s1), b.vt.data(), ld(b.rv), 0.0,
                              D + size_t(s1) * m, m);
                 for (int tt = 0; tt < 2; ++tt)
-                    lapack::gemm('N', 'N', s2, kc1, kr2, 1.0, ub + size_t(tt) * kr2 * s2, ld(s2),
-                                 nd.s21.data(), ld(kr2), 0.0, w.tmp.data() + size_t(tt) * kc1 * s2, ld(s2));
-                lapack::gemm('N', 'N', s2, s1, 2 * kc1, 1.0, w.tmp.data(), ld(s2), a.vt.data(), ld(a.rv), 0.0,
-                             D + s1, m);
+                    lapack::gemm('N', 'N', s2, kc1, kr2, 1.0, ub + size_t(tt) * kr2 * s2, ld(s2), nd.s21.data(),
+                                 ld(kr2), 0.0, w.tmp.data() + size_t(tt) * kc1 * s2, ld(s2));
+                lapack::gemm('N', 'N', s2, s1, 2 * kc1, 1.0, w.tmp.data(), ld(s2), a.vt.data(), ld(a.rv), 0.0, D + s1,
+                             m);
                 if (level > 0) {
                     const cplx *Pr = kb.rowP(v), *Wc = kb.colW(v);
                     const int lp = kr1 + kr2;
                     for (int tt = 0; tt < 2; ++tt) {
-                        lapack::gemm('N', 'N', s1, kr, kr1, 1.0, ua + size_t(tt) * kr1 * s1, ld(s1), Pr,
-                                     ld(lp), 0.0, U + size_t(tt) * kr * m, m);
-                        lapack::gemm('N', 'N', s2, kr, kr2, 1.0, ub + size_t(tt) * kr2 * s2, ld(s2),
-                                     Pr + kr1, ld(lp), 0.0, U + s2 * 0 + s1 + size_t(tt) * kr * m, m);
-                        lapack::gemm('N', 'N', kc, s1, kc1, 1.0, Wc, ld(kc), a.vt.data() + size_t(tt) * kc1,
-                                     ld(a.rv), 0.0, V + size_t(tt) * kc, ld(rv));
+                        lapack::gemm('N', 'N', s1, kr, kr1, 1.0, ua + size_t(tt) * kr1 * s1, ld(s1), Pr, ld(lp), 0.0,
+                                     U + size_t(tt) * kr * m, m);
+                        lapack::gemm('N', 'N', s2, kr, kr2, 1.0, ub + size_t(tt) * kr2 * s2, ld(s2), Pr + kr1, ld(lp),
+                                     0.0, U + s2 * 0 + s1 + size_t(tt) * kr * m, m);
+                        lapack::gemm('N', 'N', kc, s1, kc1, 1.0, Wc, ld(kc), a.vt.data() + size_t(tt) * kc1, ld(a.rv),
+                                     0.0, V + size_t(tt) * kc, ld(rv));
                         lapack::gemm('N', 'N', kc, s2, kc2, 1.0, Wc + size_t(kc1) * kc, ld(kc),
                                      b.vt.data() + size_t(tt) * kc2, ld(b.rv), 0.0,
                                      V + size_t(tt) * kc + size_t(s1) * rv, ld(rv));
@@ -374,7 +373,8 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
             const int v = first + i;
             const ulvnode &nd = f.node[v];
             workspace &w = space[member];
-            const int m = nd.m, e = nd.e, lw = std::max(1, nrhs);   // the unblocked transforms: no triangular factor per call
+            const int m = nd.m, e = nd.e,
+                      lw = std::max(1, nrhs);  // the unblocked transforms: no triangular factor per call
             cplx *x = beta[v].data(), *qv = q[v].data();
             if (t.leaf(v)) {
                 copyblock(m, nrhs, b + t.lo[v], n, x, m);
@@ -386,14 +386,12 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
                 copyblock(s1, nrhs, beta[c1].data() + a.e, a.m, x, m);
                 copyblock(s2, nrhs, beta[c2].data() + bb.e, bb.m, x + s1, m);
                 for (int tt = 0; tt < 2; ++tt)
-                    lapack::gemm('N', 'N', kr1, nrhs, kc2, 1.0, nd.s12.data(), ld(kr1),
-                                 q[c2].data() + size_t(tt) * kc2, ld(bb.rv), 0.0, w.tmp.data() + size_t(tt) * kr1,
-                                 ld(2 * kr1));
+                    lapack::gemm('N', 'N', kr1, nrhs, kc2, 1.0, nd.s12.data(), ld(kr1), q[c2].data() + size_t(tt) * kc2,
+                                 ld(bb.rv), 0.0, w.tmp.data() + size_t(tt) * kr1, ld(2 * kr1));
                 takebasis(a, w.tmp.data(), 2 * kr1, nrhs, x, m, w.ua.data());
                 for (int tt = 0; tt < 2; ++tt)
-                    lapack::gemm('N', 'N', kr2, nrhs, kc1, 1.0, nd.s21.data(), ld(kr2),
-                                 q[c1].data() + size_t(tt) * kc1, ld(a.rv), 0.0, w.tmp.data() + size_t(tt) * kr2,
-                                 ld(2 * kr2));
+                    lapack::gemm('N', 'N', kr2, nrhs, kc1, 1.0, nd.s21.data(), ld(kr2), q[c1].data() + size_t(tt) * kc1,
+                                 ld(a.rv), 0.0, w.tmp.data() + size_t(tt) * kr2, ld(2 * kr2));
                 takebasis(bb, w.tmp.data(), 2 * kr2, nrhs, x + s1, m, w.ua.data());
                 if (level > 0) {
                     const int kc = rankc(kb, v);
@@ -402,8 +400,7 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
                         lapack::gemm('N', 'N', kc, nrhs, kc1, 1.0, Wc, ld(kc), q[c1].data() + size_t(tt) * kc1,
                                      ld(a.rv), 0.0, qv + size_t(tt) * kc, ld(nd.rv));
                         lapack::gemm('N', 'N', kc, nrhs, kc2, 1.0, Wc + size_t(kc1) * kc, ld(kc),
-                                     q[c2].data() + size_t(tt) * kc2, ld(bb.rv), 1.0, qv + size_t(tt) * kc,
-                                     ld(nd.rv));
+                                     q[c2].data() + size_t(tt) * kc2, ld(bb.rv), 1.0, qv + size_t(tt) * kc, ld(nd.rv));
                     }
                 }
             }
@@ -434,7 +431,8 @@ int solve(const ulvfactor &f, cplx *b, int nrhs, int threads)
             const int v = first + i, p = (v - 1) / 2;
             const ulvnode &nd = f.node[v];
             workspace &w = space[member];
-            const int m = nd.m, e = nd.e, lw = std::max(1, nrhs);   // the unblocked transforms: no triangular factor per call
+            const int m = nd.m, e = nd.e,
+                      lw = std::max(1, nrhs);  // the unblocked transforms: no triangular factor per call
             const int offset = v == 2 * p + 1 ? 0 : f.node[v - 1].m - f.node[v - 1].e;
             cplx *x = beta[v].data();
             copyblock(m - e, nrhs, beta[p].data() + offset, f.node[p].m, x + e, m);

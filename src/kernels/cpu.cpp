@@ -31,6 +31,6 @@ bool hasavx2() { return allowed() >= 1 && SELVANE_CPUHAS("avx2"); }
 
 bool hasavx512()
 {
-    return allowed() >= 2 && SELVANE_CPUHAS("avx512f") && SELVANE_CPUHAS("avx512dq") &&
-           SELVANE_CPUHAS("avx512vl") && SELVANE_CPUHAS("avx512bw");
+    return allowed() >= 2 && SELVANE_CPUHAS("avx512f") && SELVANE_CPUHAS("avx512dq") && SELVANE_CPUHAS("avx512vl") &&
+           SELVANE_CPUHAS("avx512bw");
 }

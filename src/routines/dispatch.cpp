@@ -68,9 +68,8 @@ void release(schurcstate &s)
 
 }  // namespace
 
-void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim,
-            double *Gre, double *Gim, double *Bre, double *Bim, const int32_t *dimsG,
-            const int32_t *dimsB, int32_t pivot, double *flag)
+void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim, double *Gre, double *Gim,
+            double *Bre, double *Bim, const int32_t *dimsG, const int32_t *dimsB, int32_t pivot, double *flag)
 {
     *flag = 0.0;
     schurcstate s{};
@@ -85,8 +84,8 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
     if (n1 + n2 > 0) {  // else nothing to eliminate, and no buffers (G may have no rows and any r)
         const int32_t nm = std::max(n2, 1), nr = std::max(n1, 1);
         const int32_t r = std::max(s.c.r, 1), rB = std::max(s.c.rB, 1);
-        const schurcbuffers b = {{complexes(nm), complexes(nm)}, {complexes(nr), complexes(nr)},
-                                 complexes(r), complexes(r), complexes(rB)};
+        const schurcbuffers b = {
+            {complexes(nm), complexes(nm)}, {complexes(nr), complexes(nr)}, complexes(r), complexes(r), complexes(rB)};
         const corepath path = choosepath(schurcunits(s), double(n1) + n2, int64_t(n1) + n2);
         end = path.k == kernel::scalar ? schurcref(s, b) : schurcfast(s, b, path);
         for (const carray &a : {b.lm[0], b.lm[1], b.right[0], b.right[1], b.bnext, b.gz, b.bz}) release(a);
@@ -96,9 +95,8 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
     if (end == schurcend::nulldenominator) nulldenominator();
 }
 
-void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim,
-              double *Gre, double *Gim, double *Bre, double *Bim, const int32_t *dimsG,
-              const int32_t *dimsB, int32_t n3)
+void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim, double *Gre, double *Gim,
+              double *Bre, double *Bim, const int32_t *dimsG, const int32_t *dimsB, int32_t n3)
 {
     const mvproblem mv = {makegenerators(xre, xim, yre, yim, Gre, Gim, Bre, Bim, dimsG, dimsB), n1, n2, n3};
     const corepath path = choosepath(schurcmvunits(mv), 1.0, int64_t(n2) + n3);
@@ -160,7 +158,9 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
         end = path.k == kernel::scalar ? solveref(s, b, st) : solvefast(s, b, st, path);
         if (end == solveend::normal && solution(s, {zre + at, zim + at}, n)) end = solveend::nulldenominator;
     }
-    for (const carray &a : {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz, s.rfac, s.cval, s.work, s.sigma, s.fvec}) release(a);
+    for (const carray &a :
+         {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz, s.rfac, s.cval, s.work, s.sigma, s.fvec})
+        release(a);
     mxFree(s.tau);
     mxFree(s.gram);
     mxFree(s.crow);

@@ -20,9 +20,8 @@
  *   x: n1+2*n2 nodes, y: 2*n1+n2 nodes,
  *   G: >= n1+2*n2 rows, r columns;  B: >= 2*n1+n2 rows, rB >= r columns.
  */
-void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim,
-            double *Gre, double *Gim, double *Bre, double *Bim, const int32_t *dimsG,
-            const int32_t *dimsB, int32_t pivot, double *flag);
+void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim, double *Gre, double *Gim,
+            double *Bre, double *Bim, const int32_t *dimsG, const int32_t *dimsB, int32_t pivot, double *flag);
 
 /*
  * schurcmv -- mode 1.  The (n1+n2) x (n1+n3) matrix has the leading block -I;
@@ -31,9 +30,8 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
  *   x: n1+n2 nodes, y: n1+n3 nodes,
  *   G: >= n1+n2 rows, r columns;  B: >= n1+n3 rows, >= r columns.
  */
-void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim,
-              double *Gre, double *Gim, double *Bre, double *Bim, const int32_t *dimsG,
-              const int32_t *dimsB, int32_t n3);
+void schurcmv(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, double *yim, double *Gre, double *Gim,
+              double *Bre, double *Bim, const int32_t *dimsG, const int32_t *dimsB, int32_t n3);
 
 /*
  * cauchysolve -- z = C\b for the n x n Cauchy-like matrix C of nodes x, y and

@@ -31,7 +31,7 @@ double passunits(const passgroups &g, passweights w, int32_t r);
 
 /* The kernels of a call and the most threads it may use. */
 struct corepath {
-    kernel k;      // scalar: the reference, on the calling thread
+    kernel k;  // scalar: the reference, on the calling thread
     int threads;
     bool watched;  // the thread count is the default: a team that does not pay ends (schedule.h)
 };

@@ -135,4 +135,3 @@ int idlecpus()
     }
     return std::max(1, std::min(usable, onlinecpus() - others));
 }
-

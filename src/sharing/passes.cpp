@@ -34,8 +34,8 @@ struct passwork {
     int threads;
     int32_t r;  // the generator columns of every row and column
 
-    passgroups pass;  // the pass under way
-    int32_t nchunks;  // its chunks (-1 before the first)
+    passgroups pass;              // the pass under way
+    int32_t nchunks;              // its chunks (-1 before the first)
     candidate cands[passchunks];  // per chunk: its best candidate for the next pivot
     std::atomic<bool> zero;       // a chunk of this pass met equal nodes
 
@@ -133,7 +133,8 @@ void recut(passwork &w)
     }
     for (int m = 0; m < shares; ++m) {
         const int32_t first = sharestart(n, m, shares), last = sharestart(n, m + 1, shares);
-        for (int32_t c = first; c < last; ++c) w.cut[c + 1] = w.cut[first] + share[m] * (c + 1 - first) / (last - first);
+        for (int32_t c = first; c < last; ++c)
+            w.cut[c + 1] = w.cut[first] + share[m] * (c + 1 - first) / (last - first);
     }
     w.cut[n] = 1.0;
 }

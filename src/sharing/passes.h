@@ -54,8 +54,7 @@ bool runpasses(const stepping &e, int threads, bool watched);
  * when a part met equal nodes.
  */
 template <typename State, typename Step, typename Buffers>
-bool runsteps(State &s, Step &st, const Buffers &b, const kernelset &k, passweights weights, int threads,
-              bool watched)
+bool runsteps(State &s, Step &st, const Buffers &b, const kernelset &k, passweights weights, int threads, bool watched)
 {
     struct run {
         State &s;

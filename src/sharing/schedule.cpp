@@ -51,8 +51,8 @@ struct teamwork {
     counter root;
     std::atomic<bool> ended{false};
     alignas(64) std::atomic<uint64_t> current{0};  // the pass under way: its number above, its chunk count below
-    uint32_t pass = 0;                              // the serial part's own count of passes
-    int32_t left = 0;                               // a pass planned for the calling thread alone
+    uint32_t pass = 0;                             // the serial part's own count of passes
+    int32_t left = 0;                              // a pass planned for the calling thread alone
     teamsignal signal;
     // Watching the team (serial part only): the calling thread's pace alone, and the stretch under way.
     bool watched = false;
@@ -248,10 +248,7 @@ const int32_t timedalone = 64;
 
 }  // namespace
 
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void runschedule(const schedule &w, int threads)
 {

@@ -47,9 +47,9 @@ const uint64_t spinticks = 100000;
 #else
 inline uint64_t ticks()
 {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 const uint64_t spinticks = 40000;
 #endif
@@ -114,8 +114,8 @@ struct pool {
     teamsignal go;    // the number of the latest call
     teamsignal done;  // the number of the latest call whose members 1.. have all returned
     alignas(64) std::atomic<uint64_t> slots{0};
-    alignas(64) std::atomic<int> pending{0};  // members 1.. of the latest call still running
-    std::atomic<int> towake{0};               // members 1.. of the latest call that nobody has woken yet
+    alignas(64) std::atomic<int> pending{0};    // members 1.. of the latest call still running
+    std::atomic<int> towake{0};                 // members 1.. of the latest call that nobody has woken yet
     alignas(64) std::atomic<bool> busy{false};  // a call owns the pool
     std::atomic<bool> stopping{false};
     std::atomic<int> nthreads{0};  // written by the owner alone; read by idlecpus
@@ -243,7 +243,8 @@ void spinpause()
 
 int awakemembers()
 {
-    return teampool.nthreads.load(std::memory_order_relaxed) - static_cast<int>(teampool.go.sleepers.load(std::memory_order_relaxed));
+    return teampool.nthreads.load(std::memory_order_relaxed) -
+           static_cast<int>(teampool.go.sleepers.load(std::memory_order_relaxed));
 }
 
 uint32_t awaitchange(teamsignal &s, uint32_t seen)

@@ -66,9 +66,8 @@ int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *row
     }
     // By column, then row: insertion through the order scratch, a sort of positions.
     for (int32_t q = 0; q < count; ++q) order[q] = q;
-    std::sort(order, order + count, [&](int32_t a, int32_t b) {
-        return cols[a] < cols[b] || (cols[a] == cols[b] && rows[a] < rows[b]);
-    });
+    std::sort(order, order + count,
+              [&](int32_t a, int32_t b) { return cols[a] < cols[b] || (cols[a] == cols[b] && rows[a] < rows[b]); });
     // Permute in place through the positions' cycles.
     for (int32_t q = 0; q < count; ++q) {
         if (order[q] < 0) continue;
@@ -88,9 +87,8 @@ int32_t closepairs(cinput y, int32_t n, double thr, int32_t *order, int32_t *row
         }
     }
     for (int32_t q = 0; q < count; ++q) joins[q] = q;
-    std::sort(joins, joins + count, [&](int32_t a, int32_t b) {
-        return rows[a] < rows[b] || (rows[a] == rows[b] && cols[a] < cols[b]);
-    });
+    std::sort(joins, joins + count,
+              [&](int32_t a, int32_t b) { return rows[a] < rows[b] || (rows[a] == rows[b] && cols[a] < cols[b]); });
     return count;
 }
 
@@ -128,7 +126,8 @@ bool reflections(solvestate &s, int32_t m)
     const auto rf = [&](int32_t t, int32_t u) { return t + u * R; };
     double sums[24];
     // The pass over column l: sums from +0; its squares from row sqfrom, its products with column cj from row cfrom.
-    const auto pass = [&](int32_t l, carray src, int32_t j, cval v0, cval f, int32_t sqfrom, int32_t cj, int32_t cfrom) {
+    const auto pass = [&](int32_t l, carray src, int32_t j, cval v0, cval f, int32_t sqfrom, int32_t cj,
+                          int32_t cfrom) {
         for (double &p : sums) p = 0.0;
         reflectpass a{};
         a.w = col(l);
@@ -283,7 +282,8 @@ namespace {
 void carry(solvestate &s, const solvestep &st)
 {
     const int32_t m = st.z;
-    for (; s.njoined < s.ncarried && s.crow[s.joins[s.njoined]] == m; ++s.njoined) s.active[s.nactive++] = s.joins[s.njoined];
+    for (; s.njoined < s.ncarried && s.crow[s.joins[s.njoined]] == m; ++s.njoined)
+        s.active[s.nactive++] = s.joins[s.njoined];
     bool zero = false;  // an entry of the pivot row meeting equal nodes is found again by the pass
     int32_t kept = 0;
     for (int32_t a = 0; a < s.nactive; ++a) {
@@ -331,7 +331,7 @@ bool setuppart(solvestate &s, range mid, candidate &best)
 }
 
 bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
-                 passgroups &pass)
+            passgroups &pass)
 {
     const int32_t m = st.z + 1;
     const bool due = m < s.n && s.every > 0 && m % s.every == 0 && s.c.r <= s.n;
@@ -389,7 +389,7 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
 }
 
 bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
-               candidate &best)
+              candidate &best)
 {
     if (st.grams) {
         // The Gram pass before step st.z+1: its blocks that start in this part.
@@ -402,7 +402,8 @@ bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const k
     const range mid = {std::max(part.mid.lo, m + 2), part.mid.hi};  // column m+1 is the decisions'
     if (st.pending) {
         // The rebalancing's transforms of this part's rows and columns, before their updates.
-        const range rows = {std::max(part.mid.lo, m + 1), part.mid.hi}, joined = {part.bottom.lo, std::min(part.bottom.hi, s.n + m)};
+        const range rows = {std::max(part.mid.lo, m + 1), part.mid.hi},
+                    joined = {part.bottom.lo, std::min(part.bottom.hi, s.n + m)};
         if (rows.hi > rows.lo) k.triangle(rowsolve(s, m), rows.lo - m, rows.hi - m);
         if (joined.hi > joined.lo) k.triangle(rowsolve(s, m), joined.lo - m, joined.hi - m);
         if (mid.hi > mid.lo) k.triangle(columnfactor(s), mid.lo, mid.hi);

@@ -155,25 +155,25 @@
 
 /* The working state of one solve. */
 struct solvestate {
-    generators c;   // x: 2n row nodes, y: n+k column nodes, G: 2n x R, B: (n+k) x R
+    generators c;  // x: 2n row nodes, y: n+k column nodes, G: 2n x R, B: (n+k) x R
     int32_t n, k;
     int32_t ncols;  // n+k: columns of M
     carray pcol;    // 2n: the pivot column by row position, then the multipliers
     carray prow;    // n+k: the pivot row by column
     // Orthonormal row generators every `every` steps (0: never).
     int32_t every;
-    carray rfac;    // R x R: the triangular factor, (t, u) at t + u*R
-    double *tau;    // R: 1/|R_(t,t)|^2
-    carray work;    // n x R: the copy of the row generators that the factor is found from
-    double *gram;   // 16 R(R+1)/2 for each block of rows and once more: the Gram matrix's partial sums
-    bool gramdone;  // the blocks were found by a pass of their own
-    carray sigma, fvec;  // R each: a reflection's products with the later columns, and its factors
+    carray rfac;               // R x R: the triangular factor, (t, u) at t + u*R
+    double *tau;               // R: 1/|R_(t,t)|^2
+    carray work;               // n x R: the copy of the row generators that the factor is found from
+    double *gram;              // 16 R(R+1)/2 for each block of rows and once more: the Gram matrix's partial sums
+    bool gramdone;             // the blocks were found by a pass of their own
+    carray sigma, fvec;        // R each: a reflection's products with the later columns, and its factors
     const kernelset *kernels;  // the path's routines, which the rebalancing's passes run on
     // Carried -I entries, sorted by column then row: (crow[q], ccol[q]) of value cval[q].
     int32_t ncarried, cfirst;  // cfirst: the first whose column is still to come
     int32_t *crow, *ccol;
-    int32_t *joins;            // the entries by row, then column
-    int32_t *active;           // those whose row has joined (nactive of them), njoined of joins taken
+    int32_t *joins;   // the entries by row, then column
+    int32_t *active;  // those whose row has joined (nactive of them), njoined of joins taken
     int32_t njoined, nactive;
     carray cval;
 };
@@ -189,12 +189,12 @@ enum class solveend { normal, singular, nulldenominator };
 
 /* The decisions of step m. */
 struct solvestep {
-    int32_t z;     // the step m (-1: the set-up pass)
-    cval p;        // the pivot
-    double w;      // pivrecip(p)
+    int32_t z;  // the step m (-1: the set-up pass)
+    cval p;     // the pivot
+    double w;   // pivrecip(p)
     solveend end;
-    bool pending;  // the rebalancing's transforms are owed by this step's pass to its rows and columns
-    bool grams;    // the pass under way finds the Gram matrix's blocks for the rebalancing before step z+1
+    bool pending;     // the rebalancing's transforms are owed by this step's pass to its rows and columns
+    bool grams;       // the pass under way finds the Gram matrix's blocks for the rebalancing before step z+1
     candidate saved;  // the candidates for that step's pivot, joined, while it does
 };
 
@@ -271,11 +271,11 @@ bool setuppart(solvestate &s, range mid, candidate &best);
  * here, st.end saying how (normal once every step is done).
  */
 bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
-                 passgroups &pass);
+            passgroups &pass);
 
 /* Part of step st's pass with the routines of k, its candidate in best; true when an entry met equal nodes. */
 bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
-               candidate &best);
+              candidate &best);
 
 /* The solution z(j,l) = M(n+j, n+l) after the last step, for j = 0..n-1; true when an entry met equal nodes. */
 bool solution(const solvestate &s, carray z, int32_t ldz);

@@ -166,9 +166,8 @@ struct generators {
     int32_t ldG, r, ldB, rB;
 };
 
-inline generators makegenerators(double *xre, double *xim, double *yre, double *yim,
-                                 double *Gre, double *Gim, double *Bre, double *Bim,
-                                 const int32_t *dimsG, const int32_t *dimsB)
+inline generators makegenerators(double *xre, double *xim, double *yre, double *yim, double *Gre, double *Gim,
+                                 double *Bre, double *Bim, const int32_t *dimsG, const int32_t *dimsB)
 {
     return {{xre, xim}, {yre, yim}, {Gre, Gim}, {Bre, Bim}, dimsG[0], dimsG[1], dimsB[0], dimsB[1]};
 }

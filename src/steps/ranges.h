@@ -153,7 +153,8 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, 
         if (carries) {
             const int32_t k = i - n1;
             if (paying)
-                storec(outtrack, k, carriedupdate(loadc<V>(outtrack, k), loadc<V>(lprev, k), gatherc<V>(rightprev, outcol + k)));
+                storec(outtrack, k,
+                       carriedupdate(loadc<V>(outtrack, k), loadc<V>(lprev, k), gatherc<V>(rightprev, outcol + k)));
             storec(diagtrack, k, carriedupdate(loadc<V>(diagtrack, k), l, loadc<V>(prow, i)));
             storec(lcur, k, l);
         }
@@ -227,7 +228,8 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
         const cvec<V> fixed = bcastc<V>(at(fixednodes, i));
         cvec<V> e[NB];
         SELVANE_UNROLL
-        for (int b = 0; b < NB; ++b) e[b] = cauchyquot(s[b], rows ? minus(node[b], fixed) : minus(fixed, node[b]), zero);
+        for (int b = 0; b < NB; ++b)
+            e[b] = cauchyquot(s[b], rows ? minus(node[b], fixed) : minus(fixed, node[b]), zero);
         for (int32_t q = 0; q < r; ++q) {
             const cvec<V> ri = bcastc<V>(at(own, i + q * ldown));
             SELVANE_UNROLL
@@ -356,9 +358,10 @@ SELVANE_INLINE void gramrows(const grampass &a, int32_t lo, int32_t hi)
     }
     cvec<V> acc[P][NV];
     SELVANE_UNROLL
-    for (int p = 0; p < P; ++p)
+    for (int p = 0; p < P; ++p) {
         SELVANE_UNROLL
         for (int b = 0; b < NV; ++b) acc[p][b] = {load<V>(sums + 16 * p + b * W), load<V>(sums + 16 * p + 8 + b * W)};
+    }
     for (int32_t i = lo; i < hi; i += 8) {
         SELVANE_UNROLL
         for (int b = 0; b < NV; ++b) {
@@ -367,18 +370,20 @@ SELVANE_INLINE void gramrows(const grampass &a, int32_t lo, int32_t hi)
             for (int t = 0; t < R; ++t) row[t] = loadc<V>(a.base, i + b * W + t * ld);
             int p = 0;
             SELVANE_UNROLL
-            for (int t = 0; t < R; ++t)
+            for (int t = 0; t < R; ++t) {
                 SELVANE_UNROLL
                 for (int u = t; u < R; ++u, ++p) acc[p][b] = plus(acc[p][b], cmulconj(row[t], row[u]));
+            }
         }
     }
     SELVANE_UNROLL
-    for (int p = 0; p < P; ++p)
+    for (int p = 0; p < P; ++p) {
         SELVANE_UNROLL
         for (int b = 0; b < NV; ++b) {
             store<V>(sums + 16 * p + b * W, acc[p][b].re);
             store<V>(sums + 16 * p + 8 + b * W, acc[p][b].im);
         }
+    }
 }
 
 /* Rows lo..hi-1 of a triangular product (rangework.h), whole vectors of them; R columns (0: a.R). */
@@ -394,11 +399,13 @@ SELVANE_INLINE void trianglerows(const trianglepass &a, int32_t lo, int32_t hi)
             for (int32_t t = 0; t < r; ++t) {
                 if (a.solve) {
                     cvec<V> s = loadc<V>(base, i + t * ld);
-                    for (int32_t u = 0; u < t; ++u) s = minus(s, cmul(loadc<V>(base, i + u * ld), bcastc<V>(at(F, u + t * r))));
+                    for (int32_t u = 0; u < t; ++u)
+                        s = minus(s, cmul(loadc<V>(base, i + u * ld), bcastc<V>(at(F, u + t * r))));
                     storec(base, i + t * ld, cquot(s, bcastc<V>(at(F, t + t * r)), bcast<V>(a.d[t])));
                 } else {
                     cvec<V> s = cmulconj(bcastc<V>(at(F, t + t * r)), loadc<V>(base, i + t * ld));
-                    for (int32_t u = t + 1; u < r; ++u) s = plus(s, cmulconj(bcastc<V>(at(F, t + u * r)), loadc<V>(base, i + u * ld)));
+                    for (int32_t u = t + 1; u < r; ++u)
+                        s = plus(s, cmulconj(bcastc<V>(at(F, t + u * r)), loadc<V>(base, i + u * ld)));
                     storec(base, i + t * ld, s);
                 }
             }
@@ -445,128 +452,126 @@ SELVANE_INLINE void trianglerows(const trianglepass &a, int32_t lo, int32_t hi)
  * unrolled width, compiled for that target (ATTR), with the templates above
  * inlined into it, and a small entry point that picks the width.
  */
-#define SELVANE_KERNELSET(NAME, ATTR, V)                                                                    \
-    namespace {                                                                                             \
-    template <int R>                                                                                        \
-    ATTR __attribute__((noinline)) bool NAME##columnswide(const columnpass &a, int32_t lo, int32_t hi,     \
-                                                          const cval *given)                                \
-    {                                                                                                       \
-        return given ? columnrange<V, R, true>(a, lo, hi, *given) : columnrange<V, R, false>(a, lo, hi, {}); \
-    }                                                                                                       \
-    template <int R, rowkind K, bool N>                                                                     \
-    ATTR __attribute__((noinline)) bool NAME##rowskind(const rowpass &a, int32_t lo, int32_t hi, bool owed,   \
-                                                       candidate &best)                                     \
-    {                                                                                                       \
-        return rowrange<V, R, K, N>(a, lo, hi, owed, best);                                                 \
-    }                                                                                                       \
-    template <int R, rowkind K>                                                                             \
-    bool NAME##rowsnext(const rowpass &a, int32_t lo, int32_t hi, bool owed, bool next, candidate &best)    \
-    {                                                                                                       \
-        return next ? NAME##rowskind<R, K, true>(a, lo, hi, owed, best)                                     \
-                    : NAME##rowskind<R, K, false>(a, lo, hi, owed, best);                                   \
-    }                                                                                                       \
-    template <int R>                                                                                        \
-    bool NAME##rowswide(const rowpass &a, int32_t lo, int32_t hi, rowkind kind, bool owed, bool next,        \
-                        candidate &best)                                                                    \
-    {                                                                                                       \
-        switch (kind) {                                                                                     \
-        case rowkind::carried: return NAME##rowsnext<R, rowkind::carried>(a, lo, hi, owed, next, best);     \
-        case rowkind::candidate: return NAME##rowsnext<R, rowkind::candidate>(a, lo, hi, owed, next, best); \
-        default: return NAME##rowsnext<R, rowkind::plain>(a, lo, hi, owed, next, best);                     \
-        }                                                                                                   \
-    }                                                                                                       \
-    bool NAME##columns(const columnpass &a, int32_t lo, int32_t hi, const cval *given)                      \
-    {                                                                                                       \
-        if (hi <= lo) return false;                                                                         \
-        switch (a.c->r == a.c->rB ? unrolled(a.c->r) : 0) {                                                 \
-        case 1: return NAME##columnswide<1>(a, lo, hi, given);                                             \
-        case 2: return NAME##columnswide<2>(a, lo, hi, given);                                             \
-        case 3: return NAME##columnswide<3>(a, lo, hi, given);                                             \
-        case 4: return NAME##columnswide<4>(a, lo, hi, given);                                             \
-        default: return NAME##columnswide<0>(a, lo, hi, given);                                            \
-        }                                                                                                   \
-    }                                                                                                       \
-    bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, rowkind kind, bool owed, bool next,           \
-                    candidate &best)                                                                        \
-    {                                                                                                       \
-        if (hi <= lo) return false;                                                                         \
-        switch (unrolled(a.c->r)) {                                                                         \
-        case 1: return NAME##rowswide<1>(a, lo, hi, kind, owed, next, best);                                \
-        case 2: return NAME##rowswide<2>(a, lo, hi, kind, owed, next, best);                                \
-        case 3: return NAME##rowswide<3>(a, lo, hi, kind, owed, next, best);                                \
-        case 4: return NAME##rowswide<4>(a, lo, hi, kind, owed, next, best);                                \
-        default: return NAME##rowswide<0>(a, lo, hi, kind, owed, next, best);                               \
-        }                                                                                                   \
-    }                                                                                                       \
-    template <mvside S>                                                                                     \
-    ATTR __attribute__((noinline)) bool NAME##mvside(const generators &c, int32_t nsteps, int32_t lo, int32_t hi) \
-    {                                                                                                       \
-        return mvsided<V, S>(c, nsteps, lo, hi);                                                            \
-    }                                                                                                       \
-    bool NAME##mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)            \
-    {                                                                                                       \
-        return side == mvside::rows ? NAME##mvside<mvside::rows>(c, nsteps, lo, hi)                         \
-                                    : NAME##mvside<mvside::columns>(c, nsteps, lo, hi);                     \
-    }                                                                                                       \
-    template <bool upd, bool copy, bool sig, bool sq>                                                      \
-    ATTR __attribute__((noinline)) void NAME##reflectwith(const reflectpass &a)                            \
-    {                                                                                                       \
-        reflectrange<V, upd, copy, sig, sq>(a);                                                             \
-    }                                                                                                       \
-    template <bool upd, bool copy>                                                                          \
-    void NAME##reflectsums(const reflectpass &a)                                                            \
-    {                                                                                                       \
-        const bool sig = a.c.re != nullptr, sq = a.sqfrom >= 0;                                             \
-        if (sig && sq) NAME##reflectwith<upd, copy, true, true>(a);                                         \
-        else if (sig) NAME##reflectwith<upd, copy, true, false>(a);                                         \
-        else if (sq) NAME##reflectwith<upd, copy, false, true>(a);                                          \
-        else NAME##reflectwith<upd, copy, false, false>(a);                                                 \
-    }                                                                                                       \
-    void NAME##reflect(const reflectpass &a)                                                                \
-    {                                                                                                       \
-        if (a.j >= 0) NAME##reflectsums<true, false>(a);                                                    \
-        else if (a.src.re != nullptr) NAME##reflectsums<false, true>(a);                                    \
-        else NAME##reflectsums<false, false>(a);                                                            \
-    }                                                                                                       \
-    template <int R>                                                                                        \
-    ATTR __attribute__((noinline)) void NAME##trianglevec(const trianglepass &a, int32_t lo, int32_t hi)   \
-    {                                                                                                       \
-        trianglerows<V, R>(a, lo, hi);                                                                      \
-    }                                                                                                       \
-    void NAME##triangle(const trianglepass &a, int32_t lo, int32_t hi)                                      \
-    {                                                                                                       \
-        const int32_t v = lo + (hi - lo) / lanes<V>::n * lanes<V>::n;                                       \
-        if (v > lo) {                                                                                       \
-            switch (unrolled(a.R)) {                                                                        \
-            case 1: NAME##trianglevec<1>(a, lo, v); break;                                                  \
-            case 2: NAME##trianglevec<2>(a, lo, v); break;                                                  \
-            case 3: NAME##trianglevec<3>(a, lo, v); break;                                                  \
-            case 4: NAME##trianglevec<4>(a, lo, v); break;                                                  \
-            default: NAME##trianglevec<0>(a, lo, v); break;                                                 \
-            }                                                                                               \
-        }                                                                                                   \
-        if (v < hi) trianglerows<double, 0>(a, v, hi);                                                      \
-    }                                                                                                       \
-    template <int R>                                                                                        \
-    ATTR __attribute__((noinline)) void NAME##gramwide(const grampass &a, int32_t lo, int32_t hi)         \
-    {                                                                                                       \
-        gramrows<V, R>(a, lo, hi);                                                                          \
-    }                                                                                                       \
-    void NAME##gram(const grampass &a)                                                                      \
-    {                                                                                                       \
-        const int32_t body = a.n / 8 * 8;                                                                   \
-        switch (unrolled(a.R)) {                                                                            \
-        case 1: NAME##gramwide<1>(a, 0, body); break;                                                       \
-        case 2: NAME##gramwide<2>(a, 0, body); break;                                                       \
-        case 3: NAME##gramwide<3>(a, 0, body); break;                                                       \
-        case 4: NAME##gramwide<4>(a, 0, body); break;                                                       \
-        default: NAME##gramwide<0>(a, 0, body); break;                                                      \
-        }                                                                                                   \
-        gramrows<double, 0>(a, body, a.n);                                                                  \
-    }                                                                                                       \
-    }                                                                                                       \
-    extern const kernelset NAME##kernels;                                                                   \
-    const kernelset NAME##kernels = {NAME##columns, NAME##rows, NAME##mvrange, NAME##reflect, NAME##triangle, \
-                                     NAME##gram};
+#define SELVANE_KERNELSET(NAME, ATTR, V)                                                                               \
+    namespace {                                                                                                        \
+    template <int R>                                                                                                   \
+    ATTR __attribute__((noinline)) bool NAME##columnswide(const columnpass &a, int32_t lo, int32_t hi,                 \
+                                                          const cval *given)                                           \
+    {                                                                                                                  \
+        return given ? columnrange<V, R, true>(a, lo, hi, *given) : columnrange<V, R, false>(a, lo, hi, {});           \
+    }                                                                                                                  \
+    template <int R, rowkind K, bool N>                                                                                \
+    ATTR __attribute__((noinline)) bool NAME##rowskind(const rowpass &a, int32_t lo, int32_t hi, bool owed,            \
+                                                       candidate &best)                                                \
+    {                                                                                                                  \
+        return rowrange<V, R, K, N>(a, lo, hi, owed, best);                                                            \
+    }                                                                                                                  \
+    template <int R, rowkind K>                                                                                        \
+    bool NAME##rowsnext(const rowpass &a, int32_t lo, int32_t hi, bool owed, bool next, candidate &best)               \
+    {                                                                                                                  \
+        return next ? NAME##rowskind<R, K, true>(a, lo, hi, owed, best)                                                \
+                    : NAME##rowskind<R, K, false>(a, lo, hi, owed, best);                                              \
+    }                                                                                                                  \
+    template <int R>                                                                                                   \
+    bool NAME##rowswide(const rowpass &a, int32_t lo, int32_t hi, rowkind kind, bool owed, bool next, candidate &best) \
+    {                                                                                                                  \
+        switch (kind) {                                                                                                \
+        case rowkind::carried: return NAME##rowsnext<R, rowkind::carried>(a, lo, hi, owed, next, best);                \
+        case rowkind::candidate: return NAME##rowsnext<R, rowkind::candidate>(a, lo, hi, owed, next, best);            \
+        default: return NAME##rowsnext<R, rowkind::plain>(a, lo, hi, owed, next, best);                                \
+        }                                                                                                              \
+    }                                                                                                                  \
+    bool NAME##columns(const columnpass &a, int32_t lo, int32_t hi, const cval *given)                                 \
+    {                                                                                                                  \
+        if (hi <= lo) return false;                                                                                    \
+        switch (a.c->r == a.c->rB ? unrolled(a.c->r) : 0) {                                                            \
+        case 1: return NAME##columnswide<1>(a, lo, hi, given);                                                         \
+        case 2: return NAME##columnswide<2>(a, lo, hi, given);                                                         \
+        case 3: return NAME##columnswide<3>(a, lo, hi, given);                                                         \
+        case 4: return NAME##columnswide<4>(a, lo, hi, given);                                                         \
+        default: return NAME##columnswide<0>(a, lo, hi, given);                                                        \
+        }                                                                                                              \
+    }                                                                                                                  \
+    bool NAME##rows(const rowpass &a, int32_t lo, int32_t hi, rowkind kind, bool owed, bool next, candidate &best)     \
+    {                                                                                                                  \
+        if (hi <= lo) return false;                                                                                    \
+        switch (unrolled(a.c->r)) {                                                                                    \
+        case 1: return NAME##rowswide<1>(a, lo, hi, kind, owed, next, best);                                           \
+        case 2: return NAME##rowswide<2>(a, lo, hi, kind, owed, next, best);                                           \
+        case 3: return NAME##rowswide<3>(a, lo, hi, kind, owed, next, best);                                           \
+        case 4: return NAME##rowswide<4>(a, lo, hi, kind, owed, next, best);                                           \
+        default: return NAME##rowswide<0>(a, lo, hi, kind, owed, next, best);                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+    template <mvside S>                                                                                                \
+    ATTR __attribute__((noinline)) bool NAME##mvside(const generators &c, int32_t nsteps, int32_t lo, int32_t hi)      \
+    {                                                                                                                  \
+        return mvsided<V, S>(c, nsteps, lo, hi);                                                                       \
+    }                                                                                                                  \
+    bool NAME##mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)                       \
+    {                                                                                                                  \
+        return side == mvside::rows ? NAME##mvside<mvside::rows>(c, nsteps, lo, hi)                                    \
+                                    : NAME##mvside<mvside::columns>(c, nsteps, lo, hi);                                \
+    }                                                                                                                  \
+    template <bool upd, bool copy, bool sig, bool sq>                                                                  \
+    ATTR __attribute__((noinline)) void NAME##reflectwith(const reflectpass &a)                                        \
+    {                                                                                                                  \
+        reflectrange<V, upd, copy, sig, sq>(a);                                                                        \
+    }                                                                                                                  \
+    template <bool upd, bool copy>                                                                                     \
+    void NAME##reflectsums(const reflectpass &a)                                                                       \
+    {                                                                                                                  \
+        const bool sig = a.c.re != nullptr, sq = a.sqfrom >= 0;                                                        \
+        if (sig && sq) NAME##reflectwith<upd, copy, true, true>(a);                                                    \
+        else if (sig) NAME##reflectwith<upd, copy, true, false>(a);                                                    \
+        else if (sq) NAME##reflectwith<upd, copy, false, true>(a);                                                     \
+        else NAME##reflectwith<upd, copy, false, false>(a);                                                            \
+    }                                                                                                                  \
+    void NAME##reflect(const reflectpass &a)                                                                           \
+    {                                                                                                                  \
+        if (a.j >= 0) NAME##reflectsums<true, false>(a);                                                               \
+        else if (a.src.re != nullptr) NAME##reflectsums<false, true>(a);                                               \
+        else NAME##reflectsums<false, false>(a);                                                                       \
+    }                                                                                                                  \
+    template <int R>                                                                                                   \
+    ATTR __attribute__((noinline)) void NAME##trianglevec(const trianglepass &a, int32_t lo, int32_t hi)               \
+    {                                                                                                                  \
+        trianglerows<V, R>(a, lo, hi);                                                                                 \
+    }                                                                                                                  \
+    void NAME##triangle(const trianglepass &a, int32_t lo, int32_t hi)                                                 \
+    {                                                                                                                  \
+        const int32_t v = lo + (hi - lo) / lanes<V>::n * lanes<V>::n;                                                  \
+        if (v > lo) {                                                                                                  \
+            switch (unrolled(a.R)) {                                                                                   \
+            case 1: NAME##trianglevec<1>(a, lo, v); break;                                                             \
+            case 2: NAME##trianglevec<2>(a, lo, v); break;                                                             \
+            case 3: NAME##trianglevec<3>(a, lo, v); break;                                                             \
+            case 4: NAME##trianglevec<4>(a, lo, v); break;                                                             \
+            default: NAME##trianglevec<0>(a, lo, v); break;                                                            \
+            }                                                                                                          \
+        }                                                                                                              \
+        if (v < hi) trianglerows<double, 0>(a, v, hi);                                                                 \
+    }                                                                                                                  \
+    template <int R>                                                                                                   \
+    ATTR __attribute__((noinline)) void NAME##gramwide(const grampass &a, int32_t lo, int32_t hi)                      \
+    {                                                                                                                  \
+        gramrows<V, R>(a, lo, hi);                                                                                     \
+    }                                                                                                                  \
+    void NAME##gram(const grampass &a)                                                                                 \
+    {                                                                                                                  \
+        const int32_t body = a.n / 8 * 8;                                                                              \
+        switch (unrolled(a.R)) {                                                                                       \
+        case 1: NAME##gramwide<1>(a, 0, body); break;                                                                  \
+        case 2: NAME##gramwide<2>(a, 0, body); break;                                                                  \
+        case 3: NAME##gramwide<3>(a, 0, body); break;                                                                  \
+        case 4: NAME##gramwide<4>(a, 0, body); break;                                                                  \
+        default: NAME##gramwide<0>(a, 0, body); break;                                                                 \
+        }                                                                                                              \
+        gramrows<double, 0>(a, body, a.n);                                                                             \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    extern const kernelset NAME##kernels;                                                                              \
+    const kernelset NAME##kernels = {NAME##columns, NAME##rows,     NAME##mvrange,                                     \
+                                     NAME##reflect, NAME##triangle, NAME##gram};
 
 #endif

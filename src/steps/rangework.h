@@ -50,12 +50,12 @@ struct passgroups {
  */
 struct columnpass {
     const generators *c;
-    int32_t z;          // the pivot position: x[z] is the pivot row's node
-    carray gz, bz;      // G row z (r values) and B row z (rB values), copied out contiguously
-    cval p;             // the pivot
-    double w;           // pivrecip(p)
-    carray prow;        // where the entries go
-    int32_t prowfrom;   // the column that prow[0] stands for
+    int32_t z;         // the pivot position: x[z] is the pivot row's node
+    carray gz, bz;     // G row z (r values) and B row z (rB values), copied out contiguously
+    cval p;            // the pivot
+    double w;          // pivrecip(p)
+    carray prow;       // where the entries go
+    int32_t prowfrom;  // the column that prow[0] stands for
 };
 
 /*
@@ -72,12 +72,12 @@ struct columnpass {
 struct rowpass {
     const generators *c;
     int32_t z;
-    carray gz;      // G row z, copied out contiguously
+    carray gz;  // G row z, copied out contiguously
     cval p;
     double w;
     carray pcol;
-    carray bnext;   // B row z+1 as this step leaves it, first r columns, contiguous
-    bool search;    // the next step searches for its pivot among the candidate rows
+    carray bnext;  // B row z+1 as this step leaves it, first r columns, contiguous
+    bool search;   // the next step searches for its pivot among the candidate rows
     // Mode 0's carried entries (unused by the other rows).
     int32_t n1;
     carray prow, diagtrack, outtrack;
@@ -110,13 +110,13 @@ enum class mvside { rows, columns };
  * the sums the same on every lane count.
  */
 struct reflectpass {
-    carray w, src;      // src.re null: w is read in place
-    carray v;           // the reflection (rows j+1..), with v0 in row j
+    carray w, src;  // src.re null: w is read in place
+    carray v;       // the reflection (rows j+1..), with v0 in row j
     cval v0, f;
-    int32_t j;          // the update's first row; -1: no update
-    carray c;           // c.re null: no products
+    int32_t j;  // the update's first row; -1: no update
+    carray c;   // c.re null: no products
     int32_t cfrom, sqfrom, n;
-    double *sums;       // 24 partial sums, added to
+    double *sums;  // 24 partial sums, added to
 };
 
 /*

@@ -54,14 +54,14 @@
  */
 struct residualwork {
     int32_t n, r, k;
-    carray x, y;        // the nodes
+    carray x, y;            // the nodes
     carray Gh, Gl, Bh, Bl;  // G, B split: G = Gh + Gl, each part of 26 bits
-    double *Ga, *Ba;    // cabs1 of G, B
-    carray zh, zl;      // z split
-    double *za;         // cabs1 of z
-    carray hi, lo;      // the sums: b in hi and 0 in lo before the rows run; the residual in hi after
-    double *F;          // the floor's sums: cabs1(b) before, F(i,l) after
-    double *rowsum;     // sum_j |C(i,j)| for each row, or null when not wanted
+    double *Ga, *Ba;        // cabs1 of G, B
+    carray zh, zl;          // z split
+    double *za;             // cabs1 of z
+    carray hi, lo;          // the sums: b in hi and 0 in lo before the rows run; the residual in hi after
+    double *F;              // the floor's sums: cabs1(b) before, F(i,l) after
+    double *rowsum;         // sum_j |C(i,j)| for each row, or null when not wanted
 };
 
 /* The routine of a range of rows, one table per lane type. */

@@ -241,14 +241,14 @@ SELVANE_INLINE bool residualrange(const residualwork &w, int32_t lo, int32_t hi)
 
 }  // namespace
 
-#define SELVANE_RESIDUALSET(NAME, ATTR, V)                                                     \
-    namespace {                                                                                \
+#define SELVANE_RESIDUALSET(NAME, ATTR, V)                                                                \
+    namespace {                                                                                           \
     ATTR __attribute__((noinline)) bool NAME##residualrows(const residualwork &w, int32_t lo, int32_t hi) \
-    {                                                                                          \
-        return residualrange<V>(w, lo, hi);                                                    \
-    }                                                                                          \
-    }                                                                                          \
-    extern const residualset NAME##residual;                                                   \
+    {                                                                                                     \
+        return residualrange<V>(w, lo, hi);                                                               \
+    }                                                                                                     \
+    }                                                                                                     \
+    extern const residualset NAME##residual;                                                              \
     const residualset NAME##residual = {NAME##residualrows};
 
 #endif

@@ -272,10 +272,23 @@ bool steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, cons
     bool zero = columnsof(s, st, b, k, part.mid.lo, part.mid.hi);
     zero |= columnsof(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
     zero |= columnsof(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
-    const rowpass a = {&s.c,        z,           b.gz,         st.p,          st.w,
-                       s.pcol,      b.bnext,     s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1),
-                       s.n1,        s.prow,      s.diagtrack,  s.outtrack,    s.outcol,
-                       lprev(b, z), lcur(b, z),  rightprev(b, z), hasright(s) && z > 0};
+    const rowpass a = {&s.c,
+                       z,
+                       b.gz,
+                       st.p,
+                       st.w,
+                       s.pcol,
+                       b.bnext,
+                       s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1),
+                       s.n1,
+                       s.prow,
+                       s.diagtrack,
+                       s.outtrack,
+                       s.outcol,
+                       lprev(b, z),
+                       lcur(b, z),
+                       rightprev(b, z),
+                       hasright(s) && z > 0};
     zero |= rowsof(s, st, k, a, part.mid, rowkind::carried, best);
     zero |= rowsof(s, st, k, a, part.bottom, rowkind::plain, best);
     return zero;

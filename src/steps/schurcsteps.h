@@ -83,15 +83,15 @@
 struct schurcstate {
     generators c;
     int32_t n1, n2;
-    int32_t ncols;       // 2*n1+n2: columns of M
-    int32_t pivot;       // nonzero: interchange rows
-    double eps;          // the machine epsilon, for the small-pivot test
-    int32_t *perm;       // n1+n2: the entry number of the row at each top and middle position
-    carray pcol;         // n1+2*n2: pivot column by position, then the column multipliers
-    carray prow;         // 2*n1+n2: pivot row by column, as built (the right columns in right[])
-    carray diagtrack;    // n2
-    carray outtrack;     // n2
-    int32_t *outcol;     // n2
+    int32_t ncols;     // 2*n1+n2: columns of M
+    int32_t pivot;     // nonzero: interchange rows
+    double eps;        // the machine epsilon, for the small-pivot test
+    int32_t *perm;     // n1+n2: the entry number of the row at each top and middle position
+    carray pcol;       // n1+2*n2: pivot column by position, then the column multipliers
+    carray prow;       // 2*n1+n2: pivot row by column, as built (the right columns in right[])
+    carray diagtrack;  // n2
+    carray outtrack;   // n2
+    int32_t *outcol;   // n2
 };
 
 /* What the passes keep besides the working state. */
@@ -113,14 +113,14 @@ struct carriedentry {
 
 /* The decisions of step z, and what its pass needs of them. */
 struct schurcstep {
-    int32_t z;            // -1: the set-up pass
-    cval p;               // the pivot
-    double w;             // pivrecip(p)
-    bool unit;            // the unit pivot row of top row z
-    int32_t f;            // the position the pivot row came from; f > z: an interchange
-    int32_t fresh;        // the middle position whose row arrived in this step (-1: none): it owes nothing
-    carriedentry carry;   // the carried entry of the pivot row
-    double maxpiv;        // the largest pivot magnitude of the trailing steps so far
+    int32_t z;           // -1: the set-up pass
+    cval p;              // the pivot
+    double w;            // pivrecip(p)
+    bool unit;           // the unit pivot row of top row z
+    int32_t f;           // the position the pivot row came from; f > z: an interchange
+    int32_t fresh;       // the middle position whose row arrived in this step (-1: none): it owes nothing
+    carriedentry carry;  // the carried entry of the pivot row
+    double maxpiv;       // the largest pivot magnitude of the trailing steps so far
     schurcend end;
 };
 

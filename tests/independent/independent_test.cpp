@@ -73,8 +73,8 @@ std::vector<path> everypath()
 {
     std::vector<const char *> kernels = {nullptr, "scalar", "sse2"};
     if (__builtin_cpu_supports("avx2")) kernels.push_back("avx2");
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw"))
         kernels.push_back("avx512");
     // Teams of 2, 3 and 7, and one member for every CPU.
     static const std::string all = std::to_string(std::thread::hardware_concurrency());
@@ -236,8 +236,7 @@ std::string comparesolve(const solvecase &c, ending end, const mat &z)
     const mexhost::callresult r = mexhost::call(solvergateway, 1, args);
     if (end == ending::nulldenominator)
         return r.identifier == "selvane:nullDenominator" ? "" : "did not raise selvane:nullDenominator";
-    if (end == ending::singular)
-        return r.identifier == "selvane:singular" ? "" : "did not raise selvane:singular";
+    if (end == ending::singular) return r.identifier == "selvane:singular" ? "" : "did not raise selvane:singular";
     if (!r.ok()) return "raised " + r.identifier + " \"" + r.error + "\"";
     return differ("z", z.v, r.outputs[0].get());
 }
@@ -251,10 +250,22 @@ struct draw {
     double uniform() { return static_cast<double>(g() >> 11) * 0x1p-52 - 1.0; }
     int below(int n) { return static_cast<int>(g() % static_cast<uint64_t>(n)); }
     bool chance(int percent) { return below(100) < percent; }
-    cx point() { double re = uniform(); return {re, uniform()}; }
+    cx point()
+    {
+        double re = uniform();
+        return {re, uniform()};
+    }
     // Row nodes left of the imaginary axis, column nodes right of it.
-    cx rownode() { double re = 0.5 * uniform() - 0.75; return {re, uniform()}; }
-    cx colnode() { double re = 0.5 * uniform() + 0.75; return {re, uniform()}; }
+    cx rownode()
+    {
+        double re = 0.5 * uniform() - 0.75;
+        return {re, uniform()};
+    }
+    cx colnode()
+    {
+        double re = 0.5 * uniform() + 0.75;
+        return {re, uniform()};
+    }
 };
 
 // What a random case does beside plain random data, and how often.
@@ -334,9 +345,9 @@ elimination randomelimination(uint64_t seed, int most)
             break;
         }
     }
-    c.name = name + " mode " + std::to_string(c.mode) + " n1=" + std::to_string(c.n1) + " n2=" +
-             std::to_string(c.n2) + " n3=" + std::to_string(c.n3) + " r=" + std::to_string(r) +
-             " rB=" + std::to_string(rB) + " pivot=" + std::to_string(c.pivot);
+    c.name = name + " mode " + std::to_string(c.mode) + " n1=" + std::to_string(c.n1) + " n2=" + std::to_string(c.n2) +
+             " n3=" + std::to_string(c.n3) + " r=" + std::to_string(r) + " rB=" + std::to_string(rB) +
+             " pivot=" + std::to_string(c.pivot);
     return c;
 }
 
@@ -512,7 +523,7 @@ elimination withnodes(elimination c, int i, int j)
 struct rulecase {
     elimination c;
     ending expect;
-    int pos0 = -1;     // when >= 0: the input row whose node must end at position 0
+    int pos0 = -1;  // when >= 0: the input row whose node must end at position 0
     const char *rule;
 };
 
@@ -523,14 +534,12 @@ TEST(Independent, RulesPinnedByFixtures)
          "a pivot of magnitude exactly eps times the largest does not stop"},
         {exactpivots("threshold-pivoting", 1, 0x1p-53), ending::normal, 0,
          "the same with pivoting: a middle entry of magnitude 1 does not displace the unit pivot"},
-        {exactpivots("below-threshold", 0, 0x1p-54), ending::stopped, -1,
-         "a pivot below eps times the largest stops"},
+        {exactpivots("below-threshold", 0, 0x1p-54), ending::stopped, -1, "a pivot below eps times the largest stops"},
         {exactpivots("nan-pivot", 1, nan), ending::normal, -1, "a NaN pivot never stops the phase"},
         {tinylast("tiny-last", 1, -1), ending::stopped, -1, "a small last pivot stops the call"},
         {tinylast("tiny-last-equal-nodes", 1, 5), ending::nulldenominator, -1,
          "the stopping step's pivot row is evaluated first: equal nodes there raise Null denominator"},
-        {tinylast("tiny-last-equal-nodes-nopivot", 0, 5), ending::nulldenominator, -1,
-         "the same without pivoting"},
+        {tinylast("tiny-last-equal-nodes-nopivot", 0, 5), ending::nulldenominator, -1, "the same without pivoting"},
         {tiedrows("tie", false), ending::normal, 1, "of two candidates of equal magnitude the lower one wins"},
         {tiedrows("tie-swapped", true), ending::normal, 1, "the same with the two rows swapped"},
         {simple("zero-first-pivot", 0, 0, 3, 0, 0, 2), ending::normal, -1,
@@ -621,8 +630,7 @@ solvecase randomsolve(uint64_t seed, int least, int most, bool wide = false)
     if (d.chance(8) && n >= 8) {
         // A cluster of column nodes with more close pairs than n: the closest are carried.
         const int at = d.below(n - 6);
-        for (int t = 1; t < 6; ++t)
-            c.y[at + t] = cx{c.y[at].re + 1e-4 * d.uniform(), c.y[at].im + 1e-4 * d.uniform()};
+        for (int t = 1; t < 6; ++t) c.y[at + t] = cx{c.y[at].re + 1e-4 * d.uniform(), c.y[at].im + 1e-4 * d.uniform()};
         c.name += "-cluster";
     }
     if (d.chance(15) && r >= 2) {
@@ -686,8 +694,9 @@ TEST(Independent, SolverOnEveryPath)
     for (uint64_t seed = 1; seed <= 172; ++seed) {
         // Up to 80 rows, some of more than 256 (the Gram matrix in two blocks), and
         // some on more than 16 generator columns (the Gram matrix in one block).
-        const solvecase c = seed <= 160 ? randomsolve(seed, 1, 80)
-                            : seed <= 168 ? randomsolve(seed, 257, 320) : randomsolve(seed, 30, 60, true);
+        const solvecase c = seed <= 160   ? randomsolve(seed, 1, 80)
+                            : seed <= 168 ? randomsolve(seed, 257, 320)
+                                          : randomsolve(seed, 30, 60, true);
         mat z;
         const ending end = plain::solve(c.x, c.y, c.G, c.B, c.b, z, solveroptions);
         ++ends[static_cast<int>(end)];

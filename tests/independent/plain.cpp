@@ -443,8 +443,8 @@ std::vector<carried> closepairs(const std::vector<cx> &y, double closeness)
 }
 
 /* One block of right-hand sides b (n x k, k <= n) into z. */
-ending solveblock(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, const mat &B, const mat &b,
-                  mat &z, const solveoptions &opt)
+ending solveblock(const std::vector<cx> &x, const std::vector<cx> &y, const mat &G, const mat &B, const mat &b, mat &z,
+                  const solveoptions &opt)
 {
     const int n = static_cast<int>(x.size()), k = b.cols, r = G.cols, R = r + k;
     double most = 1.0;

@@ -28,8 +28,7 @@ const cplx clusterA(-3, 0), clusterB(0, 3), clusterC(3, 0), clusterD(0, -3);
 std::vector<cplx> spread(source &rnd, cplx centre, int n)
 {
     std::vector<cplx> p(n);
-    for (int j = 0; j < n; ++j)
-        p[j] = centre + std::polar(1.0, 2 * M_PI * (j + 0.2 * rnd.uniform()) / std::max(n, 1));
+    for (int j = 0; j < n; ++j) p[j] = centre + std::polar(1.0, 2 * M_PI * (j + 0.2 * rnd.uniform()) / std::max(n, 1));
     return p;
 }
 
@@ -85,8 +84,7 @@ double displacementresidual(const matrix &m, const generators &c)
     return scale > 0 ? worst / scale : worst;
 }
 
-double relativegap(const generators &out, int i0, int j0, const matrix &ref, int ri, int rj, int rows,
-                   int cols)
+double relativegap(const generators &out, int i0, int j0, const matrix &ref, int ri, int rj, int rows, int cols)
 {
     double worst = 0, scale = 0;
     for (int j = 0; j < cols; ++j)
@@ -220,8 +218,7 @@ matrix mode1matrix(const generators &c, int n1, int n2, int n3)
 {
     matrix m(n1 + n2, n1 + n3);
     for (int j = 0; j < m.cols; ++j)
-        for (int i = 0; i < m.rows; ++i)
-            m(i, j) = i < n1 && j < n1 ? cplx(i == j ? -1.0 : 0.0) : entry(c, i, j);
+        for (int i = 0; i < m.rows; ++i) m(i, j) = i < n1 && j < n1 ? cplx(i == j ? -1.0 : 0.0) : entry(c, i, j);
     return m;
 }
 
@@ -244,9 +241,9 @@ generators mode0case(const mode0shape &s)
     // T = {0}, L1 = {1} and L2 is empty, the bottom rows of G then being zero.
     const int t = r == 2 ? 1 : (r - 1) / 2, l2 = t + 1;
     for (int j = 0; j < n1; ++j) {
-        restrict(c.G, c.ldG, r, j, 0, t);                 // top rows of G on T
-        restrict(c.B, c.ldB, r, j, t, l2);                // left rows of B on L1
-        restrict(c.B, c.ldB, r, n1 + n2 + j, t, r);       // right rows of B on L1+L2
+        restrict(c.G, c.ldG, r, j, 0, t);            // top rows of G on T
+        restrict(c.B, c.ldB, r, j, t, l2);           // left rows of B on L1
+        restrict(c.B, c.ldB, r, n1 + n2 + j, t, r);  // right rows of B on L1+L2
     }
     for (int k = 0; k < n2; ++k) {
         if (r > 2) restrict(c.B, c.ldB, r, n1 + k, 0, l2);  // centre rows of B on T+L1

@@ -55,8 +55,7 @@ double displacementresidual(const matrix &m, const generators &c);
  * rows x cols in size, next to the dense reference block ref(ri.., rj..):
  * the largest entrywise gap, relative to the largest entry of the reference.
  */
-double relativegap(const generators &out, int i0, int j0, const matrix &ref, int ri, int rj,
-                   int rows, int cols);
+double relativegap(const generators &out, int i0, int j0, const matrix &ref, int ri, int rj, int rows, int cols);
 
 /* The same generators in split storage, with exactly the sizes given. */
 struct split {
@@ -71,8 +70,8 @@ struct split {
 struct source {
     std::mt19937_64 engine;
     explicit source(uint64_t seed) : engine(seed) {}
-    double uniform();        // in [-1, 1)
-    cplx point();            // both parts uniform in [-1, 1)
+    double uniform();  // in [-1, 1)
+    cplx point();      // both parts uniform in [-1, 1)
     cplx disc(double radius);
 };
 

@@ -347,7 +347,8 @@ replayed replay(mexhost::gateway fn, const entry &e)
     };
     static const char *const names[4] = {"x", "y", "G", "B"};
     for (int k = 0; k < 4; ++k)
-        if (!difference(names[k], e.in[k], fromarray(in[3 + k].get())).empty()) fault(std::string("input ") + names[k] + " was written");
+        if (!difference(names[k], e.in[k], fromarray(in[3 + k].get())).empty())
+            fault(std::string("input ") + names[k] + " was written");
     if (r.leftarrays != 0) fault(std::to_string(r.leftarrays) + " arrays left neither returned nor destroyed");
     if (r.ok()) {
         bool shaped = r.outputs.size() == 5;
@@ -394,8 +395,8 @@ std::string hex(double v)
 std::string difference(const char *name, const block &want, const block &got)
 {
     if (want.rows != got.rows || want.cols != got.cols || want.v.size() != got.v.size())
-        return std::string(name) + " is " + std::to_string(got.rows) + "x" + std::to_string(got.cols) +
-               ", expected " + std::to_string(want.rows) + "x" + std::to_string(want.cols);
+        return std::string(name) + " is " + std::to_string(got.rows) + "x" + std::to_string(got.cols) + ", expected " +
+               std::to_string(want.rows) + "x" + std::to_string(want.cols);
     for (size_t i = 0; i < want.v.size(); ++i)
         for (int part = 0; part < 2; ++part) {
             const double w = part == 0 ? want.v[i].real() : want.v[i].imag();
@@ -412,8 +413,7 @@ std::string difference(const char *name, const block &want, const block &got)
 
 std::string difference(const entry &want, const entry &got)
 {
-    if (want.error != got.error)
-        return "message \"" + got.error + "\", expected \"" + want.error + "\"";
+    if (want.error != got.error) return "message \"" + got.error + "\", expected \"" + want.error + "\"";
     if (want.identifier != got.identifier)
         return "identifier \"" + got.identifier + "\", expected \"" + want.identifier + "\"";
     if (!want.error.empty()) return "";
@@ -432,8 +432,7 @@ namespace {
 void writeblock(std::FILE *f, const char *io, const char *name, const block &b)
 {
     std::fprintf(f, "%s %s %d %d", io, name, b.rows, b.cols);
-    for (const cplx &v : b.v)
-        std::fprintf(f, " %016" PRIx64 " %016" PRIx64, bitsof(v.real()), bitsof(v.imag()));
+    for (const cplx &v : b.v) std::fprintf(f, " %016" PRIx64 " %016" PRIx64, bitsof(v.real()), bitsof(v.imag()));
     std::fputc('\n', f);
 }
 

@@ -45,7 +45,7 @@ struct block {
 struct entry {
     std::string name;
     int mode = 0, n1 = 0, n2 = 0, pivot = 0, n3 = 0;
-    block in[4];          // x, y, G, B
+    block in[4];             // x, y, G, B
     std::string error;       // empty on a normal return
     std::string identifier;  // the error's identifier, empty when none
     double flag = 0.0;
@@ -61,9 +61,9 @@ struct entry {
 struct stream {
     uint64_t state;
     uint64_t bits();
-    double uniform();          // k * 2^-52 - 1 for a 53-bit k: in [-1, 1), exact
-    cplx point();              // real part drawn first, then the imaginary part
-    int below(int n);          // in 0..n-1
+    double uniform();  // k * 2^-52 - 1 for a 53-bit k: in [-1, 1), exact
+    cplx point();      // real part drawn first, then the imaginary part
+    int below(int n);  // in 0..n-1
 };
 
 /* How a case departs from plain random generators. */

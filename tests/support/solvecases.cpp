@@ -1,7 +1,6 @@
 // Random calls of the solver's gateway, and their outcomes.
 #include "support/solvecases.h"
 
-
 namespace solvecases {
 
 namespace {

@@ -15,17 +15,26 @@ struct pair {
     int32_t dimsG[2], dimsB[2];
 
     pair(cval x, cval y, std::vector<cval> g, std::vector<cval> b)
-        : xre{x.re}, xim{x.im}, yre{y.re}, yim{y.im},
-          dimsG{1, static_cast<int32_t>(g.size())}, dimsB{1, static_cast<int32_t>(b.size())}
+        : xre{x.re}, xim{x.im}, yre{y.re}, yim{y.im}, dimsG{1, static_cast<int32_t>(g.size())},
+          dimsB{1, static_cast<int32_t>(b.size())}
     {
-        for (cval v : g) { Gre.push_back(v.re); Gim.push_back(v.im); }
-        for (cval v : b) { Bre.push_back(v.re); Bim.push_back(v.im); }
-        Gre.push_back(0); Gim.push_back(0); Bre.push_back(0); Bim.push_back(0);  // never empty
+        for (cval v : g) {
+            Gre.push_back(v.re);
+            Gim.push_back(v.im);
+        }
+        for (cval v : b) {
+            Bre.push_back(v.re);
+            Bim.push_back(v.im);
+        }
+        Gre.push_back(0);
+        Gim.push_back(0);
+        Bre.push_back(0);
+        Bim.push_back(0);  // never empty
     }
     generators gen()
     {
-        return makegenerators(xre.data(), xim.data(), yre.data(), yim.data(), Gre.data(), Gim.data(),
-                              Bre.data(), Bim.data(), dimsG, dimsB);
+        return makegenerators(xre.data(), xim.data(), yre.data(), yim.data(), Gre.data(), Gim.data(), Bre.data(),
+                              Bim.data(), dimsG, dimsB);
     }
 };
 
@@ -48,10 +57,13 @@ TEST(Generators, WorkedExampleIsExact)
 
 TEST(Generators, EqualNodesAreRefusedWhateverTheInnerProduct)
 {
-    struct { cval x, y; size_t r; } cases[] = {
+    struct {
+        cval x, y;
+        size_t r;
+    } cases[] = {
         {{5, 0}, {5, 0}, 1},
-        {{5, 0}, {5, 0}, 0},       // r = 0: the sum is zero, the nodes still count
-        {{-0.0, 0}, {0, 0}, 1},    // -0 - 0 is -0, still zero
+        {{5, 0}, {5, 0}, 0},     // r = 0: the sum is zero, the nodes still count
+        {{-0.0, 0}, {0, 0}, 1},  // -0 - 0 is -0, still zero
         {{1, -0.0}, {1, 0.0}, 2},
     };
     for (auto &k : cases) {

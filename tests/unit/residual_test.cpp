@@ -142,9 +142,9 @@ TEST(Residual, AgreesWithBinary128WithinItsFloor)
         nodes kind;
         int n, r, k;
     } cases[] = {
-        {nodes::circles, 1, 1, 1},    {nodes::circles, 9, 2, 3},   {nodes::circles, 61, 4, 1},
-        {nodes::circles, 40, 0, 2},   {nodes::close, 30, 2, 2},    {nodes::cancelling, 45, 3, 1},
-        {nodes::graded, 50, 2, 2},    {nodes::circles, 33, 7, 5},
+        {nodes::circles, 1, 1, 1},  {nodes::circles, 9, 2, 3},  {nodes::circles, 61, 4, 1},
+        {nodes::circles, 40, 0, 2}, {nodes::close, 30, 2, 2},   {nodes::cancelling, 45, 3, 1},
+        {nodes::graded, 50, 2, 2},  {nodes::circles, 33, 7, 5},
     };
     uint64_t seed = 40;
     for (const auto &c : cases) {
@@ -163,7 +163,8 @@ TEST(Residual, AgreesWithBinary128WithinItsFloor)
             for (int i = 0; i < c.n; ++i) {
                 const qc want = e.res[i + l * c.n];
                 const cplx got = res[i + l * c.n];
-                const double gap = std::abs(cplx(double(quad(got.real()) - want.re), double(quad(got.imag()) - want.im)));
+                const double gap =
+                    std::abs(cplx(double(quad(got.real()) - want.re), double(quad(got.imag()) - want.im)));
                 const double wantabs = std::abs(cplx(double(want.re), double(want.im)));
                 worst = std::max(worst, gap - 0x1p-53 * wantabs * 1.5);
                 scale = std::max(scale, cabs1(s.b[i + l * c.n]));
@@ -242,11 +243,11 @@ TEST(Residual, SolverBlocksFitThirtyTwoBitIndexing)
     const struct {
         int64_t n, r, k, want;
     } cases[] = {
-        {2, 2, 46341, 2},          {1, 1, 1, 1},
-        {1000, 4, 3, 3},           {1000, 4, 5000, 1000},
-        {40000, 2, 40000, 26841},  {40000, 26842, 1, 1},
-        {40000, 26843, 1, 0},      {1073741823, 0, 1, 1},
-        {1073741824, 0, 1, 0},     {30000, 3, 1000000, 30000},
+        {2, 2, 46341, 2},         {1, 1, 1, 1},
+        {1000, 4, 3, 3},          {1000, 4, 5000, 1000},
+        {40000, 2, 40000, 26841}, {40000, 26842, 1, 1},
+        {40000, 26843, 1, 0},     {1073741823, 0, 1, 1},
+        {1073741824, 0, 1, 0},    {30000, 3, 1000000, 30000},
     };
     for (const auto &c : cases) {
         const int32_t kb = solveblock(c.n, c.r, c.k);

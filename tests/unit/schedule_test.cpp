@@ -53,7 +53,8 @@ int32_t plan(void *ctx)
     if (k.inplan.fetch_add(1) != 0) ++k.overlaps;
     if (k.pass >= 0) {
         int got = 0;
-        for (int32_t c = 0; c < k.chunks[size_t(k.pass)]; ++c) got += k.count(k.pass, c).load(std::memory_order_relaxed);
+        for (int32_t c = 0; c < k.chunks[size_t(k.pass)]; ++c)
+            got += k.count(k.pass, c).load(std::memory_order_relaxed);
         if (got != k.chunks[size_t(k.pass)]) ++k.short_;
     }
     ++k.pass;
@@ -72,7 +73,8 @@ TEST(Schedule, EveryChunkOnceAndThePlanAfterItsWholePass)
     for (const bool watched : {false, true})
         for (const bool slow : {false, true})
             for (const int threads : {1, 2, 3, 7, 16}) {
-                SCOPED_TRACE(std::to_string(threads) + " threads" + (watched ? ", watched" : "") + (slow ? ", slow chunks" : ""));
+                SCOPED_TRACE(std::to_string(threads) + " threads" + (watched ? ", watched" : "") +
+                             (slow ? ", slow chunks" : ""));
                 counted k;
                 k.slow = slow;
                 runschedule(schedule{&k, chunk, plan, watched ? work : nullptr}, threads);

@@ -31,8 +31,8 @@ outcome runschurc(dense::split &a, int32_t n1, int32_t n2, int32_t pivot)
 {
     double flag = -1;
     mexhost::callresult r = mexhost::run([&] {
-        schurc(n1, n2, a.xre.data(), a.xim.data(), a.yre.data(), a.yim.data(), a.Gre.data(), a.Gim.data(),
-               a.Bre.data(), a.Bim.data(), a.dimsG, a.dimsB, pivot, &flag);
+        schurc(n1, n2, a.xre.data(), a.xim.data(), a.yre.data(), a.yim.data(), a.Gre.data(), a.Gim.data(), a.Bre.data(),
+               a.Bim.data(), a.dimsG, a.dimsB, pivot, &flag);
     });
     return {std::move(r), flag};
 }
@@ -75,8 +75,8 @@ void expectscratch(const mexhost::callresult &r, int n1, int n2)
 
 // Runs schurc on in and requires exactly the given flag, x, G and B, y
 // unchanged and the scratch released.
-void expectexact(const dense::generators &in, int n1, int n2, int pivot, double flag,
-                 const std::vector<cplx> &x, const std::vector<cplx> &G, const std::vector<cplx> &B)
+void expectexact(const dense::generators &in, int n1, int n2, int pivot, double flag, const std::vector<cplx> &x,
+                 const std::vector<cplx> &G, const std::vector<cplx> &B)
 {
     dense::split a(in);
     outcome o = runschurc(a, n1, n2, pivot);
@@ -140,18 +140,14 @@ TEST(Schurc, OutputGeneratorsDescribeTheDenseSchurComplement)
 {
     const densecase cases[] = {
         // n1 n2  r rB padG padB midscale seed   pivot
-        {{3, 3, 3, 3, 0, 0, 1.0, 1}, 0},
-        {{3, 3, 3, 3, 0, 0, 1.0, 1}, 1},
-        {{4, 3, 3, 3, 0, 0, 8.0, 5}, 1},    // middle entries above 1: leading interchanges
-        {{4, 4, 4, 6, 2, 3, 3.0, 4}, 1},    // rB > r, padded leading dimensions
-        {{5, 4, 4, 4, 1, 0, 1.5, 7}, 1},
-        {{5, 4, 4, 4, 1, 0, 1.5, 7}, 0},
-        {{3, 5, 5, 5, 0, 2, 1.2, 6}, 1},
-        {{2, 3, 2, 2, 0, 0, 1.5, 6}, 1},    // r = 2
-        {{2, 3, 2, 3, 1, 1, 1.0, 3}, 0},
-        {{3, 1, 3, 3, 0, 0, 6.0, 1}, 1},    // n2 = 1: one trailing step
-        {{3, 0, 3, 4, 0, 0, 1.0, 1}, 1},    // n2 = 0: no trailing step
-        {{0, 4, 3, 3, 0, 0, 1.0, 7}, 1},    // n1 = 0: exact sizes, no right columns
+        {{3, 3, 3, 3, 0, 0, 1.0, 1}, 0}, {{3, 3, 3, 3, 0, 0, 1.0, 1}, 1},
+        {{4, 3, 3, 3, 0, 0, 8.0, 5}, 1},  // middle entries above 1: leading interchanges
+        {{4, 4, 4, 6, 2, 3, 3.0, 4}, 1},  // rB > r, padded leading dimensions
+        {{5, 4, 4, 4, 1, 0, 1.5, 7}, 1}, {{5, 4, 4, 4, 1, 0, 1.5, 7}, 0},
+        {{3, 5, 5, 5, 0, 2, 1.2, 6}, 1}, {{2, 3, 2, 2, 0, 0, 1.5, 6}, 1},  // r = 2
+        {{2, 3, 2, 3, 1, 1, 1.0, 3}, 0}, {{3, 1, 3, 3, 0, 0, 6.0, 1}, 1},  // n2 = 1: one trailing step
+        {{3, 0, 3, 4, 0, 0, 1.0, 1}, 1},                                   // n2 = 0: no trailing step
+        {{0, 4, 3, 3, 0, 0, 1.0, 7}, 1},                                   // n1 = 0: exact sizes, no right columns
         {{6, 5, 4, 5, 2, 2, 3.0, 4}, 1},
     };
     interchanges seen;
@@ -233,9 +229,8 @@ TEST(Schurc, OneLeadingAndOneTrailingStepByHand)
 
 TEST(Schurc, WithoutTrailingStepsOnlyBIsRewrittenAndKeepsItsValues)
 {
-    const dense::generators in =
-        handcase({{0.5, 1}, {-2, 0.25}}, {{0.5, 1}, {-2, 0.25}, {3, 3}, {-1, 4}},
-                 {{1, -2}, {0.75, 0.5}}, {{2, 1}, {-1, 3}, {0.5, 0.5}, {7, -1}});
+    const dense::generators in = handcase({{0.5, 1}, {-2, 0.25}}, {{0.5, 1}, {-2, 0.25}, {3, 3}, {-1, 4}},
+                                          {{1, -2}, {0.75, 0.5}}, {{2, 1}, {-1, 3}, {0.5, 0.5}, {7, -1}});
     expectexact(in, 2, 0, 1, 0.0, in.x, in.G, in.B);
 }
 
@@ -252,9 +247,9 @@ TEST(Schurc, SmallPivotTestIsStrict)
         double flag;
         std::vector<cplx> G;
     } cases[] = {
-        {eps, 0, {1, eps, 3, 4}},                      // exactly maxpiv * eps: goes on
+        {eps, 0, {1, eps, 3, 4}},                                // exactly maxpiv * eps: goes on
         {{eps / 2, eps / 2}, 0, {1, {eps / 2, eps / 2}, 3, 4}},  // |re|+|im| = eps, modulus below it
-        {eps / 2, 1, {1, eps / 2, 2, 5}},              // below: stops after step 0
+        {eps / 2, 1, {1, eps / 2, 2, 5}},                        // below: stops after step 0
     };
     // The scratch blocks are released after a stop as well.
     for (auto &k : cases) {

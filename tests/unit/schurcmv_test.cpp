@@ -20,17 +20,14 @@ struct mvcase {
     mexhost::callresult run()
     {
         return mexhost::run([&] {
-            schurcmv(n1, n2, xre.data(), xim.data(), yre.data(), yim.data(), Gre.data(), Gim.data(),
-                     Bre.data(), Bim.data(), dimsG, dimsB, n3);
+            schurcmv(n1, n2, xre.data(), xim.data(), yre.data(), yim.data(), Gre.data(), Gim.data(), Bre.data(),
+                     Bim.data(), dimsG, dimsB, n3);
         });
     }
 };
 
 // The worked example: n1 = n2 = n3 = 1, x = (0, 2), y = (1, 3), G = B = (1, 1)'.
-mvcase example()
-{
-    return {1, 1, 1, {0, 2}, {0, 0}, {1, 3}, {0, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 0}, {2, 1}, {2, 1}};
-}
+mvcase example() { return {1, 1, 1, {0, 2}, {0, 0}, {1, 3}, {0, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 0}, {2, 1}, {2, 1}}; }
 
 TEST(Schurcmv, WorkedExample)
 {
@@ -52,18 +49,15 @@ TEST(Schurcmv, ScratchIsBoundedAndGivenBack)
 {
     const dense::mode1shape shapes[] = {
         // n1 n2 n3  r  rB padG padB seed
-        {1, 1, 1, 2, 2, 0, 0, 1},
-        {0, 5, 3, 2, 2, 0, 0, 2},
-        {7, 0, 0, 2, 3, 0, 0, 3},
-        {40, 130, 90, 3, 3, 2, 1, 4},
-        {150, 3, 2, 2, 2, 0, 0, 5},
+        {1, 1, 1, 2, 2, 0, 0, 1},     {0, 5, 3, 2, 2, 0, 0, 2},   {7, 0, 0, 2, 3, 0, 0, 3},
+        {40, 130, 90, 3, 3, 2, 1, 4}, {150, 3, 2, 2, 2, 0, 0, 5},
     };
     for (const dense::mode1shape &s : shapes) {
         const dense::generators c = dense::mode1case(s);
         dense::split a(c);
         mexhost::callresult r = mexhost::run([&] {
-            schurcmv(s.n1, s.n2, a.xre.data(), a.xim.data(), a.yre.data(), a.yim.data(), a.Gre.data(),
-                     a.Gim.data(), a.Bre.data(), a.Bim.data(), a.dimsG, a.dimsB, s.n3);
+            schurcmv(s.n1, s.n2, a.xre.data(), a.xim.data(), a.yre.data(), a.yim.data(), a.Gre.data(), a.Gim.data(),
+                     a.Bre.data(), a.Bim.data(), a.dimsG, a.dimsB, s.n3);
         });
         ASSERT_TRUE(r.ok()) << r.error;
         EXPECT_EQ(scratch::trouble(r, int64_t(s.n1) + s.n2 + s.n3), "") << "seed " << s.seed;
@@ -72,7 +66,11 @@ TEST(Schurcmv, ScratchIsBoundedAndGivenBack)
 
 TEST(Schurcmv, NodeCoincidencesWhereEntriesAreEvaluated)
 {
-    struct { double x0, x1, y0, y1; int32_t r; bool raises; } cases[] = {
+    struct {
+        double x0, x1, y0, y1;
+        int32_t r;
+        bool raises;
+    } cases[] = {
         {0, 1, 1, 3, 1, true},   // x_1 = y_0: column entry C(1,0)
         {0, 2, 1, 0, 1, true},   // x_0 = y_1: row entry C(0,1)
         {1, 2, 1, 3, 1, false},  // x_0 = y_0: inside the -I block, never compared
@@ -92,8 +90,7 @@ TEST(Schurcmv, NodeCoincidencesWhereEntriesAreEvaluated)
 }
 
 // Rows [from, to) of a generator with ld rows, in columns [0, cols), compared exactly.
-bool samerows(const std::vector<dense::cplx> &a, const std::vector<dense::cplx> &b, int ld, int from, int to,
-              int cols)
+bool samerows(const std::vector<dense::cplx> &a, const std::vector<dense::cplx> &b, int ld, int from, int to, int cols)
 {
     for (int k = 0; k < cols; ++k)
         for (int i = from; i < to; ++i)
@@ -108,23 +105,20 @@ TEST(Schurcmv, OutputGeneratorsDescribeTheDenseSchurComplement)
 {
     const dense::mode1shape shapes[] = {
         // n1 n2 n3  r  rB padG padB seed
-        {3, 4, 5, 2, 2, 0, 0, 1},
-        {5, 3, 2, 4, 6, 2, 3, 2},   // B wider than G, leading dimensions padded
-        {6, 5, 4, 3, 5, 3, 2, 3},
-        {2, 2, 2, 4, 4, 0, 0, 4},
-        {1, 3, 3, 1, 1, 0, 0, 5},   // r = 1: the leading row of G solved from B's
-        {1, 4, 2, 1, 3, 1, 1, 6},
-        {0, 3, 4, 1, 2, 1, 0, 7},   // n1 = 0: nothing to eliminate
-        {4, 0, 3, 3, 3, 0, 1, 8},   // n2 = 0: only B changes
-        {4, 3, 0, 3, 4, 1, 1, 9},   // n3 = 0: only G changes
+        {3, 4, 5, 2, 2, 0, 0, 1}, {5, 3, 2, 4, 6, 2, 3, 2},  // B wider than G, leading dimensions padded
+        {6, 5, 4, 3, 5, 3, 2, 3}, {2, 2, 2, 4, 4, 0, 0, 4},
+        {1, 3, 3, 1, 1, 0, 0, 5},                            // r = 1: the leading row of G solved from B's
+        {1, 4, 2, 1, 3, 1, 1, 6}, {0, 3, 4, 1, 2, 1, 0, 7},  // n1 = 0: nothing to eliminate
+        {4, 0, 3, 3, 3, 0, 1, 8},                            // n2 = 0: only B changes
+        {4, 3, 0, 3, 4, 1, 1, 9},                            // n3 = 0: only G changes
     };
     for (const dense::mode1shape &s : shapes) {
         SCOPED_TRACE("seed " + std::to_string(s.seed));
         const dense::generators in = dense::mode1case(s);
         dense::split a(in);
         mexhost::callresult r = mexhost::run([&] {
-            schurcmv(s.n1, s.n2, a.xre.data(), a.xim.data(), a.yre.data(), a.yim.data(), a.Gre.data(),
-                     a.Gim.data(), a.Bre.data(), a.Bim.data(), a.dimsG, a.dimsB, s.n3);
+            schurcmv(s.n1, s.n2, a.xre.data(), a.xim.data(), a.yre.data(), a.yim.data(), a.Gre.data(), a.Gim.data(),
+                     a.Bre.data(), a.Bim.data(), a.dimsG, a.dimsB, s.n3);
         });
         ASSERT_TRUE(r.ok()) << r.error;
         const dense::generators out = a.joined();

@@ -51,10 +51,11 @@ struct callset {
 // The call ended in an error with this identifier and message.
 ::testing::AssertionResult refused(const mexhost::callresult &r, const std::string &id, const std::string &message)
 {
-    if (r.ok()) return ::testing::AssertionFailure() << "returned normally; expected " << id << " \"" << message << "\"";
+    if (r.ok())
+        return ::testing::AssertionFailure() << "returned normally; expected " << id << " \"" << message << "\"";
     if (r.identifier != id || r.error != message)
-        return ::testing::AssertionFailure() << "raised " << r.identifier << " \"" << r.error << "\"; expected " << id
-                                             << " \"" << message << "\"";
+        return ::testing::AssertionFailure()
+               << "raised " << r.identifier << " \"" << r.error << "\"; expected " << id << " \"" << message << "\"";
     return ::testing::AssertionSuccess();
 }
 
@@ -99,7 +100,10 @@ TEST(Gateway, CountsAndTypesAreCheckedInOrder)
 
 TEST(Gateway, ModeIsRoundedHalfAwayFromZero)
 {
-    struct { double mode; int ran; } cases[] = {
+    struct {
+        double mode;
+        int ran;
+    } cases[] = {
         {0.4, 0}, {0.5, 1}, {1.4, 1}, {-0.4, 0}, {-0.5, -1}, {1.5, -1}, {3, -1}, {NAN, -1}, {1e300, -1},
     };
     // Sizes valid for both modes: n1 = 1, n2 = 1, n3 = 2 gives 3 nodes each way.
@@ -187,7 +191,7 @@ TEST(Gateway, UnsafeCallsAreRefused)
     struct badcase {
         const char *what;
         double mode;
-        int input;        // which input to replace (0-based)
+        int input;  // which input to replace (0-based)
         array value;
         std::string message;
     };
@@ -201,18 +205,28 @@ TEST(Gateway, UnsafeCallsAreRefused)
     cases.push_back({"NaN n1", 0, 1, scalar(NAN), "n1 must be finite and round to a 32-bit integer"});
     cases.push_back({"infinite pivot", 0, 7, scalar(inf), "pivot must be finite and round to a 32-bit integer"});
     cases.push_back({"huge n2", 1, 2, scalar(2147483647.5), "n2 must be finite and round to a 32-bit integer"});
-    cases.push_back({"empty n1", 0, 1, mexhost::realmatrix(0, 1, {}), "n1 must be a full, non-empty numeric or logical scalar"});
-    cases.push_back({"char n2", 0, 2, mexhost::classscalar(mxCHAR_CLASS, 'a'), "n2 must be a full, non-empty numeric or logical scalar"});
-    cases.push_back({"struct pivot", 0, 7, mexhost::shapedarray(mxSTRUCT_CLASS, 1, 1, false), "pivot must be a full, non-empty numeric or logical scalar"});
-    cases.push_back({"cell n3", 1, 8, mexhost::shapedarray(mxCELL_CLASS, 1, 1, false), "n3 must be a full, non-empty numeric or logical scalar"});
+    cases.push_back(
+        {"empty n1", 0, 1, mexhost::realmatrix(0, 1, {}), "n1 must be a full, non-empty numeric or logical scalar"});
+    cases.push_back({"char n2", 0, 2, mexhost::classscalar(mxCHAR_CLASS, 'a'),
+                     "n2 must be a full, non-empty numeric or logical scalar"});
+    cases.push_back({"struct pivot", 0, 7, mexhost::shapedarray(mxSTRUCT_CLASS, 1, 1, false),
+                     "pivot must be a full, non-empty numeric or logical scalar"});
+    cases.push_back({"cell n3", 1, 8, mexhost::shapedarray(mxCELL_CLASS, 1, 1, false),
+                     "n3 must be a full, non-empty numeric or logical scalar"});
     cases.push_back({"single x", 0, 3, mexhost::shapedarray(mxSINGLE_CLASS, 5, 1, true), "x must be of class double"});
     cases.push_back({"int16 B", 1, 6, mexhost::shapedarray(mxINT16_CLASS, 4, 2, true), "B must be of class double"});
-    cases.push_back({"short x, mode 0", 0, 3, cvec(5), "x must have at least 6 elements for this mode and these block sizes, not 5"});
-    cases.push_back({"short y, mode 0", 0, 4, cvec(5), "y must have at least 6 elements for this mode and these block sizes, not 5"});
-    cases.push_back({"short x, mode 1", 1, 3, cvec(3), "x must have at least 4 elements for this mode and these block sizes, not 3"});
-    cases.push_back({"short y, mode 1", 1, 4, cvec(4), "y must have at least 5 elements for this mode and these block sizes, not 4"});
-    cases.push_back({"few G rows", 0, 5, cmat(5, 2), "G must have at least 6 rows for this mode and these block sizes, not 5"});
-    cases.push_back({"few B rows", 1, 6, cmat(4, 2), "B must have at least 5 rows for this mode and these block sizes, not 4"});
+    cases.push_back({"short x, mode 0", 0, 3, cvec(5),
+                     "x must have at least 6 elements for this mode and these block sizes, not 5"});
+    cases.push_back({"short y, mode 0", 0, 4, cvec(5),
+                     "y must have at least 6 elements for this mode and these block sizes, not 5"});
+    cases.push_back({"short x, mode 1", 1, 3, cvec(3),
+                     "x must have at least 4 elements for this mode and these block sizes, not 3"});
+    cases.push_back({"short y, mode 1", 1, 4, cvec(4),
+                     "y must have at least 5 elements for this mode and these block sizes, not 4"});
+    cases.push_back(
+        {"few G rows", 0, 5, cmat(5, 2), "G must have at least 6 rows for this mode and these block sizes, not 5"});
+    cases.push_back(
+        {"few B rows", 1, 6, cmat(4, 2), "B must have at least 5 rows for this mode and these block sizes, not 4"});
     cases.push_back({"few B columns", 0, 6, cmat(6, 1), "B must have at least as many columns as G (2), not 1"});
     for (badcase &k : cases) {
         callset c(k.mode, 2, 2, 3);  // exactly the sizes needed: mode 0 x, y 6; mode 1 x 4, y 5

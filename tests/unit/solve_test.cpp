@@ -114,7 +114,8 @@ std::vector<cplx> densesolve(const problem &p)
 ::testing::AssertionResult refused(const mexhost::callresult &r, const std::string &id)
 {
     if (r.ok()) return ::testing::AssertionFailure() << "returned normally; expected " << id;
-    if (r.identifier != id) return ::testing::AssertionFailure() << "raised " << r.identifier << " \"" << r.error << "\"";
+    if (r.identifier != id)
+        return ::testing::AssertionFailure() << "raised " << r.identifier << " \"" << r.error << "\"";
     if (r.leftblocks != 0 || r.leftarrays != 0) return ::testing::AssertionFailure() << "left storage behind";
     return ::testing::AssertionSuccess();
 }
@@ -126,8 +127,8 @@ TEST(Solve, AgreesWithDenseEliminationWithPartialPivoting)
         double radius;
     };
     // Among them more right-hand sides than rows, which go in blocks of n.
-    const shape shapes[] = {{1, 1, 1, 1.2}, {2, 2, 3, 1.2}, {7, 1, 1, 1.5}, {40, 3, 2, 1.2}, {120, 2, 1, 1.1},
-                            {65, 6, 4, 2.0}, {4, 2, 13, 1.3}, {1, 2, 3, 1.2}};
+    const shape shapes[] = {{1, 1, 1, 1.2},   {2, 2, 3, 1.2},  {7, 1, 1, 1.5},  {40, 3, 2, 1.2},
+                            {120, 2, 1, 1.1}, {65, 6, 4, 2.0}, {4, 2, 13, 1.3}, {1, 2, 3, 1.2}};
     uint64_t seed = 1;
     for (const shape &s : shapes) {
         problem p = circles(s.n, s.r, s.k, s.radius, seed++);

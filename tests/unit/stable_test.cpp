@@ -43,15 +43,22 @@ struct run {
 
     run(const input &p, int every, double closeness)
         : n(p.n), k(p.k), R(p.r + p.k), x(2 * n), y(n + k), G(2 * n * R), B((n + k) * R), pcol(2 * n), prow(n + k),
-          rfac(R * R), cv(n), work(n * R), sigma(R), fvec(R), bnext(R), gz(R), bz(R), tau(R), gram(8 * R * (R + 1) * ((n + 255) / 256 + 1)), crow(n), ccol(n), order(n), joins(n), active(n)
+          rfac(R * R), cv(n), work(n * R), sigma(R), fvec(R), bnext(R), gz(R), bz(R), tau(R),
+          gram(8 * R * (R + 1) * ((n + 255) / 256 + 1)), crow(n), ccol(n), order(n), joins(n), active(n)
     {
         for (const cplx &v : p.x) xr.push_back(v.real()), xi.push_back(v.imag());
         for (const cplx &v : p.y) yr.push_back(v.real()), yi.push_back(v.imag());
         for (const cplx &v : p.G) Gr.push_back(v.real()), Gi.push_back(v.imag());
         for (const cplx &v : p.B) Br.push_back(v.real()), Bi.push_back(v.imag());
         for (const cplx &v : p.b) br.push_back(v.real()), bi.push_back(v.imag());
-        const solveinput in = {{xr.data(), xi.data()}, {yr.data(), yi.data()}, {Gr.data(), Gi.data()},
-                               {Br.data(), Bi.data()}, {br.data(), bi.data()}, n, n, p.r};
+        const solveinput in = {{xr.data(), xi.data()},
+                               {yr.data(), yi.data()},
+                               {Gr.data(), Gi.data()},
+                               {Br.data(), Bi.data()},
+                               {br.data(), bi.data()},
+                               n,
+                               n,
+                               p.r};
         s.n = n;
         s.k = k;
         s.ncols = n + k;
@@ -227,7 +234,8 @@ TEST(Stable, AtMostNPairsTheClosest)
     std::vector<double> re(n), im(n, 0.0);
     for (int i = 0; i < n; ++i) re[i] = 1.0 + 1e-6 * i * (i % 3 == 0 ? 1.0 : 1.001);  // all within 1e-3
     std::vector<int32_t> order(n), rows(n), cols(n), joins(n);
-    const int32_t count = closepairs({re.data(), im.data()}, n, 1e-3, order.data(), rows.data(), cols.data(), joins.data());
+    const int32_t count =
+        closepairs({re.data(), im.data()}, n, 1e-3, order.data(), rows.data(), cols.data(), joins.data());
     ASSERT_LE(count, n);
     ASSERT_GT(count, 0);
     double kept = 0;

@@ -327,9 +327,9 @@ TEST(Environment, ThreadCount)
         const char *value;
         int want;  // -1: all the usable CPUs
     } cases[] = {
-        {nullptr, 0}, {"", 0},    {"0", 0},  {"00", 0}, {"-1", 0}, {"+2", 0},  {" 2", 0},
-        {"2 ", 0},    {"2x", 0},  {"x", 0},  {"1.5", 0}, {"1", 1}, {"001", 1}, {"4096", -1},
-        {"99999999999999999999999999", -1},
+        {nullptr, 0}, {"", 0},   {"0", 0},   {"00", 0},    {"-1", 0},
+        {"+2", 0},    {" 2", 0}, {"2 ", 0},  {"2x", 0},    {"x", 0},
+        {"1.5", 0},   {"1", 1},  {"001", 1}, {"4096", -1}, {"99999999999999999999999999", -1},
     };
     for (const auto &c : cases) {
         setenvironment("SELVANE_NUM_THREADS", c.value);
@@ -355,8 +355,8 @@ TEST(Environment, Kernel)
         const char *mask;
         bool avx2, avx512;
     } masks[] = {
-        {nullptr, cpuavx2, cpuavx512}, {"", cpuavx2, cpuavx512},      {"avx512", cpuavx2, false},
-        {"avx2", false, false},        {"AVX2", cpuavx2, cpuavx512},  {"avx512 ", cpuavx2, cpuavx512},
+        {nullptr, cpuavx2, cpuavx512}, {"", cpuavx2, cpuavx512},     {"avx512", cpuavx2, false},
+        {"avx2", false, false},        {"AVX2", cpuavx2, cpuavx512}, {"avx512 ", cpuavx2, cpuavx512},
         {"sse2", cpuavx2, cpuavx512},
     };
     for (const auto &m : masks) {
@@ -371,13 +371,22 @@ TEST(Environment, Kernel)
             const char *value;
             kernel want;
         } cases[] = {
-            {"scalar", kernel::scalar}, {"sse2", kernel::sse2}, {"avx2", avx2},       {"avx512", best},
-            {"auto", best},             {nullptr, best},        {"", best},           {"AVX2", best},
-            {"Scalar", best},           {"sse2 ", best},        {"avx1024", best},
+            {"scalar", kernel::scalar},
+            {"sse2", kernel::sse2},
+            {"avx2", avx2},
+            {"avx512", best},
+            {"auto", best},
+            {nullptr, best},
+            {"", best},
+            {"AVX2", best},
+            {"Scalar", best},
+            {"sse2 ", best},
+            {"avx1024", best},
         };
         for (const auto &c : cases) {
             setenvironment("SELVANE_KERNEL", c.value);
-            EXPECT_EQ(kernelfromenvironment(), c.want) << where << " SELVANE_KERNEL=" << (c.value ? c.value : "(unset)");
+            EXPECT_EQ(kernelfromenvironment(), c.want)
+                << where << " SELVANE_KERNEL=" << (c.value ? c.value : "(unset)");
         }
         // A kernel the CPU lacks names the table of the widest it has.
         EXPECT_EQ(&kernelsof(kernel::avx512), &kernelsof(best)) << where;

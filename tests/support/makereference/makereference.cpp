@@ -20,11 +20,10 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
 
 namespace {
 
-const char *const header =
-    "# selvane reference results: every case's call, its inputs and the outputs of the\n"
-    "# scalar kernel on one thread, every double as the hex digits of its bits.  Each\n"
-    "# kernel and thread count must return these bits.  Written by makereference\n"
-    "# (tests/support/makereference); do not edit by hand.\n";
+const char *const header = "# selvane reference results: every case's call, its inputs and the outputs of the\n"
+                           "# scalar kernel on one thread, every double as the hex digits of its bits.  Each\n"
+                           "# kernel and thread count must return these bits.  Written by makereference\n"
+                           "# (tests/support/makereference); do not edit by hand.\n";
 
 // Counts for the summary: how many output values are not finite, and how
 // many row nodes came back in another place (interchanges).
