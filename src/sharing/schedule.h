@@ -15,7 +15,7 @@
 #ifndef SELVANE_SCHEDULE_H
 #define SELVANE_SCHEDULE_H
 
-#include "steps/rangework.h"
+#include "steps/range.h"
 
 #include <cstdint>
 

@@ -19,15 +19,9 @@
 
 #include "steps/generators.h"
 #include "steps/pivots.h"
+#include "steps/range.h"
 
 #include <cstdint>
-
-/* Positions lo..hi-1. */
-struct range {
-    int32_t lo, hi;
-};
-
-inline int32_t lengthof(range r) { return r.hi > r.lo ? r.hi - r.lo : 0; }
 
 /*
  * The rows and columns of one step's pass, in three groups, each a run of
