@@ -173,8 +173,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
   end
 
   % Octave's FFTW runs on a thread per CPU by default, which at the sizes of
-  % one solve costs more than it saves (here a length-4000 transform took
-  % 310 us on 15 threads, 14 us on one; at 40000, 362 us against 159):
+  % one solve costs more than it saves (bench/README.md has the figures):
   % the transforms of this call run on one, and the setting is put back.
   if (exist ('OCTAVE_VERSION', 'builtin') && fftw ('threads') > 1)
     fftthreads = fftw ('threads');
@@ -224,8 +223,8 @@ end
 
 function n = densemost ()
   % Up to this order T\b, T formed densely, is faster than the elimination
-  % on the generators (on one thread here, at n = 400 T\b took 0.6 of the
-  % time of a refined solve, at n = 600 1.4 times), and backward stable.
+  % on the generators (measured on one thread; see the help, Small
+  % systems), and backward stable.
   n = 400;
 end
 
@@ -389,12 +388,10 @@ function route = chooseroute (asked, n)
 end
 
 function n = superfastfrom (threads)
-  % The order from which the superfast route is the faster, measured on
-  % this machine (bench/toeplitz_routes.m) for a refined solve of one
-  % right-hand side: on one thread the two took 0.068 and 0.070 s at n =
-  % 5000, the elimination 0.097 s against 0.079 at 6000; at the default
-  % count (15 CPUs) the elimination 0.045 s against 0.058 at 4000, 0.069
-  % against 0.035 at 5000.
+  % The order from which the superfast route is the faster for a refined
+  % solve of one right-hand side, on one thread and on more, as
+  % bench/toeplitz_routes.m measures it (its figures are in
+  % bench/README.md; on another CPU the crossover may lie elsewhere).
   if (threads <= 1)
     n = 6000;
   else

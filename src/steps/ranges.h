@@ -1,6 +1,6 @@
 /*
  * ranges.h -- the routines of rangework.h as templates over the lane type V
- * (double, v2, v4), compiled into one table per lane type by
+ * (double, v2, v4, v8), compiled into one table per lane type by
  * SELVANE_KERNELSET below: the scalar reference (scalar.cpp) and the vector
  * kernels (kernels/), the vector ones with the scalar code for the tail of
  * each range.
