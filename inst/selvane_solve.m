@@ -355,33 +355,38 @@ end
 %!  v = s + c;
 %!endfunction
 
-%!function e = exactberr (A, x, b)
-%!  % max|b - A*x| / (||A||_inf max|x| + max|b|) for each column, with
-%!  % b - A*x from exact products and compensated sums: right to about
-%!  % 1e-27 of |A|*|x|, whatever the solver did.
-%!  e = zeros (1, columns (x));
+%!function res = exactres (A, x, b)
+%!  % b - A*x for each column, from exact products and compensated sums:
+%!  % right to about 1e-27 of |A|*|x|, whatever the solver did.
+%!  res = complex (zeros (size (x)));
 %!  for j = 1:columns (x)
 %!    xr = real (x(:, j)).'; xi = imag (x(:, j)).';
 %!    [p1, t1] = twoprod (real (A), xr); [p2, t2] = twoprod (imag (A), xi);
 %!    [p3, t3] = twoprod (real (A), xi); [p4, t4] = twoprod (imag (A), xr);
 %!    re = sumdd ([real(b(:, j)), -p1, -t1, p2, t2]);
 %!    im = sumdd ([imag(b(:, j)), -p3, -t3, -p4, -t4]);
-%!    e(j) = max (abs (complex (re, im))) / max (norm (A, inf) * max (abs (x(:, j))) + max (abs (b(:, j))), realmin);
+%!    res(:, j) = complex (re, im);
+%!  end
+%!endfunction
+
+%!function e = exactberr (A, x, b)
+%!  % max|b - A*x| / (||A||_inf max|x| + max|b|) for each column, b - A*x
+%!  % from exactres.
+%!  res = exactres (A, x, b);
+%!  e = zeros (1, columns (x));
+%!  for j = 1:columns (x)
+%!    e(j) = max (abs (res(:, j))) / max (norm (A, inf) * max (abs (x(:, j))) + max (abs (b(:, j))), realmin);
 %!  end
 %!endfunction
 
 %!function e = compberr (A, x, b)
 %!  % max_i |b - A*x|_i / (|A|*|x| + |b|)_i for each column, the residual
-%!  % as in exactberr: a measure that large entries of x cannot swamp (a
+%!  % from exactres: a measure that large entries of x cannot swamp (a
 %!  % wrong small entry shows in the rows where its column of A counts).
+%!  res = exactres (A, x, b);
 %!  e = zeros (1, columns (x));
 %!  for j = 1:columns (x)
-%!    xr = real (x(:, j)).'; xi = imag (x(:, j)).';
-%!    [p1, t1] = twoprod (real (A), xr); [p2, t2] = twoprod (imag (A), xi);
-%!    [p3, t3] = twoprod (real (A), xi); [p4, t4] = twoprod (imag (A), xr);
-%!    re = sumdd ([real(b(:, j)), -p1, -t1, p2, t2]);
-%!    im = sumdd ([imag(b(:, j)), -p3, -t3, -p4, -t4]);
-%!    e(j) = max (abs (complex (re, im)) ./ max (abs (A) * abs (x(:, j)) + abs (b(:, j)), realmin));
+%!    e(j) = max (abs (res(:, j)) ./ max (abs (A) * abs (x(:, j)) + abs (b(:, j)), realmin));
 %!  end
 %!endfunction
 
