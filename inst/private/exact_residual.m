@@ -24,6 +24,12 @@ function [res, berr] = exact_residual (A, x, b, blockrows)
   % toeplitz_rows, cauchy_rows).  The number of rows m is that of b.  The
   % rows are taken blockrows at a time (default: about 2^19 entries a
   % block), which bounds the memory at a few blocks' worth.
+  %
+  % A private function of the solvers' folder, installed with them but
+  % seen by no user: their self-tests and the project's Octave suites
+  % (through octave/private_function.m) judge every solve by it.  Only the
+  % folder's own functions see it by name; code elsewhere takes a handle
+  % to it made from within the folder.
   [m, k] = size (b);
   n = rows (x);
   if (columns (x) != k)
