@@ -2,7 +2,7 @@
  * schurcfast.cpp -- mode 0 on the vector kernels and a team: the steps of
  * steps/schurcsteps.h, each step's pass cut into chunks (passes.h).
  */
-#include "sharing/fastpaths.h"
+#include "sharing/schurcfast.h"
 
 #include "sharing/passes.h"
 

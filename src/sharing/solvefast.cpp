@@ -2,7 +2,7 @@
  * solvefast.cpp -- the solver on the vector kernels and a team: the steps
  * of solver/solvesteps.h, each step's pass cut into chunks (passes.h).
  */
-#include "sharing/fastpaths.h"
+#include "sharing/solvefast.h"
 
 #include "sharing/passes.h"
 

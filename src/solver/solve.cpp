@@ -4,6 +4,7 @@
  * thread.  Every other path must give its bits.
  */
 #include "solver/solvesteps.h"
+#include "solver/solvework.h"
 
 #include "steps/passloop.h"
 
@@ -189,8 +190,8 @@ bool reflections(solvestate &s, int32_t m)
  */
 namespace {
 
-/* The rows of a block of the Gram matrix: 256, or all N of them when R > 16. */
-int32_t gramblock(const solvestate &s) { return s.c.r <= 16 ? 256 : std::max(s.n, 1); }
+/* The rows of a block of the Gram matrix (solvework.h). */
+int32_t gramblock(const solvestate &s) { return gramblockrows(s.n, s.c.r); }
 
 /* The partial sums of the Gram matrix's blocks that start at local rows within `starts`, each from +0. */
 void gramblocks(solvestate &s, int32_t m, range starts)
