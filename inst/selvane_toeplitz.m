@@ -27,9 +27,11 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %
 %   Small systems.  Up to n = 400, T is formed and T\b taken (LU with
 %   partial pivoting, backward stable, one solve: steps has no effect and
-%   history has one row): there it is the faster route.  On one thread
-%   here T\b took 0.6 of a refined solve's time at n = 400, 1.4 times at
-%   n = 600 and 4 times at n = 1000.  A Levinson-type solver (no
+%   history has one row): there it is the faster route, LU's n^3/3
+%   operations at the speed of the BLAS costing less than the two or three
+%   O(n^2) solves of the refined elimination, which win as n grows (the
+%   measured crossover is in bench/README.md of the source tree, "Tried
+%   and not kept").  A Levinson-type solver (no
 %   pivoting, O(n^2)) is faster still, but breaks down on singular leading
 %   blocks and loses accuracy on indefinite T; selvane_toeplitz does
 %   neither.
