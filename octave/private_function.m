@@ -3,7 +3,9 @@ function f = private_function (name)
   % folder of selvane_solve, whose private/ holds the engines and the
   % double-double residual): made while that folder is the current one, it
   % calls that function from anywhere.  Octave sees a private function by
-  % name only from the functions of its parent folder.
+  % name only from the functions of its parent folder, and the function
+  % reached so must call no other function of its folder (exact_residual
+  % calls none).
   here = cd (fullfile (fileparts (which ('selvane_solve')), 'private'));
   back = onCleanup (@() cd (here));
   f = str2func (name);
