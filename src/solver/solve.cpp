@@ -296,9 +296,9 @@ void carry(solvestate &s, const solvestep &st)
             const carray t = s.fvec;
             for (int32_t u = 0; u < s.c.r; ++u) put(t, u, at(s.c.B, j + u * s.c.ldB));
             s.kernels->triangle({t, 1, s.c.r, s.rfac, nullptr, false}, 0, 1);
-            cval sum = {0.0, 0.0};
-            for (int32_t u = 0; u < s.c.r; ++u) sum = dotstep(sum, at(s.c.G, m + u * s.c.ldG), at(t, u));
-            e = cauchyquot(sum, minus(at(s.c.x, m), at(s.c.y, j)), zero);
+            cauchysum<double> sum;
+            for (int32_t u = 0; u < s.c.r; ++u) sum.term(at(s.c.G, m + u * s.c.ldG), at(t, u));
+            e = sum.over(at(s.c.x, m), at(s.c.y, j), zero);
         } else {
             e = cauchyentry(s.c, m, j, zero);
         }

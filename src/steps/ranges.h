@@ -94,10 +94,10 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, cval 
             if (given) {
                 e[b] = bcastc<V>(entry);
             } else {
-                e[b] = {V{}, V{}};
+                cauchysum<V> sum;
                 SELVANE_UNROLL
-                for (int32_t t = 0; t < r; ++t) e[b] = dotstep(e[b], pg[t], loadc<V>(B, jb + t * ldB));
-                e[b] = cauchyquot(e[b], minus(x, loadc<V>(y, jb)), zero);
+                for (int32_t t = 0; t < r; ++t) sum.term(pg[t], loadc<V>(B, jb + t * ldB));
+                e[b] = sum.over(x, loadc<V>(y, jb), zero);
             }
             v[b] = multiplier(e[b], p, w);
         }
@@ -158,16 +158,16 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, 
             storec(diagtrack, k, carriedupdate(loadc<V>(diagtrack, k), l, loadc<V>(prow, i)));
             storec(lcur, k, l);
         }
-        cvec<V> e = {V{}, V{}};
+        cauchysum<V> sum;
         SELVANE_UNROLL
         for (int32_t t = 0; t < r; ++t) {
             const int32_t ix = i + t * ldG;
             const cvec<V> gi = rowupdate(loadc<V>(G, ix), l, pg[t]);
             storec(G, ix, gi);
-            if (next) e = dotstep(e, gi, bn[t]);
+            if (next) sum.term(gi, bn[t]);
         }
         if (next) {
-            e = cauchyquot(e, minus(loadc<V>(x, i), yn), zero);
+            const cvec<V> e = sum.over(loadc<V>(x, i), yn, zero);
             storec(pcol, i, e);
             if (search) consider(best, cabs1(e), index);
         } else {
@@ -214,22 +214,20 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
     SELVANE_UNROLL
     for (int b = 0; b < NB; ++b) node[b] = loadc<V>(rows ? c.x : c.y, k0 + b * W);
     for (int32_t i = 0; i < nsteps; ++i) {
-        cvec<V> s[NB];
-        SELVANE_UNROLL
-        for (int b = 0; b < NB; ++b) s[b] = {V{}, V{}};
+        cauchysum<V> sum[NB];
         for (int32_t q = 0; q < r; ++q) {
             const cvec<V> oi = bcastc<V>(at(other, i + q * ldother));
             SELVANE_UNROLL
             for (int b = 0; b < NB; ++b) {
                 const cvec<V> mine = loadc<V>(own, k0 + b * W + q * ldown);
-                s[b] = rows ? dotstep(s[b], mine, oi) : dotstep(s[b], oi, mine);
+                sum[b].term(rows ? mine : oi, rows ? oi : mine);
             }
         }
         const cvec<V> fixed = bcastc<V>(at(fixednodes, i));
         cvec<V> e[NB];
         SELVANE_UNROLL
         for (int b = 0; b < NB; ++b)
-            e[b] = cauchyquot(s[b], rows ? minus(node[b], fixed) : minus(fixed, node[b]), zero);
+            e[b] = rows ? sum[b].over(node[b], fixed, zero) : sum[b].over(fixed, node[b], zero);
         for (int32_t q = 0; q < r; ++q) {
             const cvec<V> ri = bcastc<V>(at(own, i + q * ldown));
             SELVANE_UNROLL
