@@ -5,8 +5,8 @@
  */
 #include "solver/solvesteps.h"
 
+#include "steps/decisions.h"
 #include "steps/passloop.h"
-
 #include "steps/updates.h"
 
 #include <algorithm>
@@ -96,14 +96,6 @@ namespace {
 
 /* The -I row that joins at step m, with its entry -1 in column m. */
 int32_t joining(const solvestate &s, int32_t m) { return s.n + m; }
-
-/* Positions a and b exchange their rows: node, generators and pivot column entry. */
-void exchange(solvestate &s, int32_t a, int32_t b)
-{
-    swap(s.pcol, a, b);
-    swap(s.c.x, a, b);
-    for (int32_t t = 0; t < s.c.r; ++t) swap(s.c.G, a + t * s.c.ldG, b + t * s.c.ldG);
-}
 
 columnpass columnsof(const solvestate &s, const solvestep &st, const solvebuffers &b)
 {
@@ -320,15 +312,7 @@ solvestep startsolve()
 
 passgroups setupgroups(const solvestate &s) { return {{0, s.n}, {0, 0}, {0, 0}}; }
 
-bool setuppart(solvestate &s, range mid, candidate &best)
-{
-    bool zero = false;
-    for (int32_t i = mid.lo; i < mid.hi; ++i) {
-        put(s.pcol, i, cauchyentry(s.c, i, 0, zero));
-        if (i > 0) consider(best, cabs1(at(s.pcol, i)), i);
-    }
-    return zero;
-}
+bool setuppart(solvestate &s, range mid, candidate &best) { return firstpivotcolumn(s.c, s.pcol, mid, 1, best); }
 
 bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
             passgroups &pass)
@@ -355,34 +339,27 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
     // The rebalancing's factor now; its row and column transforms each row and column gets first thing
     // in this step: here the pivot row and columns m, m+1, in the pass the others.
     st.pending = due && rebalancefactor(s, m);
-    put(s.pcol, joining(s, m), {-1.0, 0.0});
+    joinrow(s.pcol, joining(s, m), {-1.0, 0.0});
     for (; s.cfirst < s.ncarried && s.ccol[s.cfirst] == m; ++s.cfirst)
         put(s.pcol, s.n + s.crow[s.cfirst], at(s.cval, s.cfirst));
     const int32_t f = choosepivot(m, at(s.pcol, m), cands, ncands);
-    if (f > m) exchange(s, m, f);
+    if (f > m) exchangerows(s.c, s.pcol, m, f);
     st.p = at(s.pcol, m);
     if (iszero(st.p)) {
         st.end = solveend::singular;
         return false;
     }
     st.w = pivrecip(st.p);
-    const generators &c = s.c;
     if (st.pending) {
         s.kernels->triangle(rowsolve(s, m), 0, 1);
         s.kernels->triangle(columnfactor(s), m, std::min(m + 2, s.n));
     }
-    for (int32_t t = 0; t < c.r; ++t) {
-        put(b.gz, t, at(c.G, m + t * c.ldG));
-        put(b.bz, t, at(c.B, m + t * c.ldB));
-    }
+    copypivotrow(s.c, m, b.gz, b.bz);
     carry(s, st);
-    if (m + 1 < s.n) {
-        // Column m+1 now, for the pivot column of step m+1 that the rows of this pass evaluate.
-        if (scalarkernels.columns(columnsof(s, st, b), m + 1, m + 2, nullptr)) {
-            st.end = solveend::nulldenominator;
-            return false;
-        }
-        for (int32_t t = 0; t < c.r; ++t) put(b.bnext, t, at(c.B, m + 1 + t * c.ldB));
+    // Column m+1 now, for the pivot column of step m+1 that the rows of this pass evaluate.
+    if (m + 1 < s.n && nextcolumn(columnsof(s, st, b), m + 1, nullptr, b.bnext)) {
+        st.end = solveend::nulldenominator;
+        return false;
     }
     pass = solvegroups(s.n, s.k, m);
     return true;

@@ -141,7 +141,7 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, 
     const carray lprev = a.lprev, lcur = a.lcur, rightprev = a.rightprev;
     const int32_t ldG = g.ldG, n1 = a.n1;
     const int32_t *outcol = a.outcol;
-    const bool paying = carries && owed && a.hasright, search = candidates && a.search;
+    const bool paying = carries && owed, search = candidates && a.search;
     const int32_t r = R > 0 ? R : g.r;
     const broadcastrow<V, R> pg(a.gz, 0, 1);
     const broadcastrow<V, R> bn(a.bnext, 0, 1);

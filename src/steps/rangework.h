@@ -55,7 +55,7 @@ struct columnpass {
 /*
  * The rows of a step: for each row i, the multiplier l = pcol[i]/p; for a
  * row with carried entries (mode 0's middle rows, position k = i - n1)
- * first the update of outtrack that the last step still owes,
+ * first, where it still owes it, the update of outtrack of the last step,
  * outtrack[k] -= lprev[k]*rightprev[outcol[k]], then diagtrack[k] -=
  * l*prow[i], and l kept in lcur[k] for the update this step owes; then
  * G(i,:) -= l*G(z,:); then, when a next step follows, the row's entry in
@@ -78,7 +78,6 @@ struct rowpass {
     const int32_t *outcol;
     carray lprev, lcur;  // multipliers by middle position, of the last step and of this one
     carray rightprev;    // the last step's pivot row in the right columns, from column n1+n2
-    bool hasright;
 };
 
 /* What the rows of a row range are. */
@@ -147,8 +146,8 @@ struct kernelset {
     bool (*columns)(const columnpass &a, int32_t lo, int32_t hi, const cval *given);
     /*
      * Rows lo..hi-1 of a row pass, all of one kind; owed: apply the outtrack
-     * update the last step owes them; next: evaluate their entries in
-     * column z+1.  best takes the candidate rows' best for the next pivot;
+     * update the last step owes them (rows with carried entries only); next:
+     * evaluate their entries in column z+1.  best takes the candidate rows' best for the next pivot;
      * true if an entry met equal nodes.
      */
     bool (*rows)(const rowpass &a, int32_t lo, int32_t hi, rowkind kind, bool owed, bool next, candidate &best);
