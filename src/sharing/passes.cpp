@@ -162,7 +162,7 @@ int32_t plan(void *ctx)
         if (w.zero.load(std::memory_order_relaxed)) return 0;
         const int32_t ncands = std::max(w.nchunks, 0);
         if (w.nchunks == w.fullchunks && ++w.sincecut >= cutevery) recut(w);
-        if (!w.e->decide(w.e->ctx, w.cands, ncands, w.pass)) return 0;
+        if (!w.e->nextpass(w.e->ctx, w.cands, ncands, w.pass)) return 0;
         w.nchunks = chunksof(w);
         if (w.nchunks > 0) return w.nchunks;
     }

@@ -97,9 +97,10 @@ namespace {
 /* The -I row that joins at step m, with its entry -1 in column m. */
 int32_t joining(const solvestate &s, int32_t m) { return s.n + m; }
 
-columnpass columnsof(const solvestate &s, const solvestep &st, const solvebuffers &b)
+/* The column pass of step st: the pivot row's entries into prow. */
+columnpass columnpassof(const solvestate &s, const solvestep &st, const solvebuffers &b)
 {
-    return {&s.c, st.z, b.gz, b.bz, st.p, st.w, s.prow, 0};
+    return {&s.c, st.pos, b.gz, b.bz, st.p, st.w, s.prow, 0};
 }
 
 /* The eight partial sums of a reflection pass joined in their fixed tree. */
@@ -273,7 +274,7 @@ namespace {
 /* Step m's carried entries, once its pivot and the pivot row's copies are set (solvesteps.h, b). */
 void carry(solvestate &s, const solvestep &st)
 {
-    const int32_t m = st.z;
+    const int32_t m = st.pos;
     for (; s.njoined < s.ncarried && s.crow[s.joins[s.njoined]] == m; ++s.njoined)
         s.active[s.nactive++] = s.joins[s.njoined];
     bool zero = false;  // an entry of the pivot row meeting equal nodes is found again by the pass
@@ -305,19 +306,22 @@ void carry(solvestate &s, const solvestep &st)
 solvestep startsolve()
 {
     solvestep st{};
-    st.z = -1;
+    st.pos = -1;
     st.end = solveend::normal;
     return st;
 }
 
-passgroups setupgroups(const solvestate &s) { return {{0, s.n}, {0, 0}, {0, 0}}; }
+passgroups solvesteps::setupgroups(const solvestate &s) { return {{0, s.n}, {0, 0}, {0, 0}}; }
 
-bool setuppart(solvestate &s, range mid, candidate &best) { return firstpivotcolumn(s.c, s.pcol, mid, 1, best); }
-
-bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
-            passgroups &pass)
+bool solvesteps::setuppart(solvestate &s, range mid, candidate &best)
 {
-    const int32_t m = st.z + 1;
+    return firstpivotcolumn(s.c, s.pcol, mid, 1, best);
+}
+
+bool solvesteps::decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
+                        passgroups &pass)
+{
+    const int32_t m = st.pos + 1;
     const bool due = m < s.n && s.every > 0 && m % s.every == 0 && s.c.r <= s.n;
     if (due && m > 0 && !st.grams) {
         // A pass of its own first, in which the team finds the Gram matrix's blocks where its rows are;
@@ -334,7 +338,7 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
         cands = &st.saved;
         ncands = 1;
     }
-    st.z = m;
+    st.pos = m;
     if (m >= s.n) return false;
     // The rebalancing's factor now; its row and column transforms each row and column gets first thing
     // in this step: here the pivot row and columns m, m+1, in the pass the others.
@@ -357,7 +361,7 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
     copypivotrow(s.c, m, b.gz, b.bz);
     carry(s, st);
     // Column m+1 now, for the pivot column of step m+1 that the rows of this pass evaluate.
-    if (m + 1 < s.n && nextcolumn(columnsof(s, st, b), m + 1, nullptr, b.bnext)) {
+    if (m + 1 < s.n && nextcolumn(columnpassof(s, st, b), m + 1, nullptr, b.bnext)) {
         st.end = solveend::nulldenominator;
         return false;
     }
@@ -365,17 +369,17 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
     return true;
 }
 
-bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
-              candidate &best)
+bool solvesteps::steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k,
+                          passgroups part, candidate &best)
 {
     if (st.grams) {
-        // The Gram pass before step st.z+1: its blocks that start in this part.
-        const int32_t m = st.z + 1;
+        // The Gram pass before step st.pos+1: its blocks that start in this part.
+        const int32_t m = st.pos + 1;
         gramblocks(s, m, {part.mid.lo - m, part.mid.hi - m});
         return false;
     }
-    const int32_t m = st.z;
-    const columnpass cols = columnsof(s, st, b);
+    const int32_t m = st.pos;
+    const columnpass cols = columnpassof(s, st, b);
     const range mid = {std::max(part.mid.lo, m + 2), part.mid.hi};  // column m+1 is the decisions'
     if (st.pending) {
         // The rebalancing's transforms of this part's rows and columns, before their updates.
@@ -391,7 +395,7 @@ bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const k
     const bool next = m + 1 < s.n;
     rowpass a{};
     a.c = &s.c;
-    a.z = m;
+    a.pos = m;
     a.gz = b.gz;
     a.p = st.p;
     a.w = st.w;
@@ -414,5 +418,5 @@ bool solution(const solvestate &s, carray z, int32_t ldz)
 solveend solveref(solvestate &s, const solvebuffers &b, solvestep &st)
 {
     s.kernels = &scalarkernels;
-    return passloop(s, st, b) ? solveend::nulldenominator : st.end;
+    return passloop<solvesteps>(s, st, b) ? solveend::nulldenominator : st.end;
 }

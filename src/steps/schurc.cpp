@@ -55,8 +55,8 @@ bool smallpivot(cval p, double eps, double &maxpiv)
 /* Carried entries                                                    */
 
 /* The multipliers and right-column entries of step z, and those of the step before it. */
-carray lcur(const schurcbuffers &b, int32_t z) { return b.lm[z & 1]; }
-carray lprev(const schurcbuffers &b, int32_t z) { return b.lm[(z + 1) & 1]; }
+carray lcur(const schurcbuffers &b, int32_t z) { return b.multipliers[z & 1]; }
+carray lprev(const schurcbuffers &b, int32_t z) { return b.multipliers[(z + 1) & 1]; }
 carray rightcur(const schurcbuffers &b, int32_t z) { return b.right[z & 1]; }
 carray rightprev(const schurcbuffers &b, int32_t z) { return b.right[(z + 1) & 1]; }
 
@@ -124,8 +124,8 @@ void exchange(schurcstate &s, int32_t a, int32_t b)
 columnpass columnsinto(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, int32_t j)
 {
     const int32_t right = s.n1 + s.n2;
-    return j >= right ? columnpass{&s.c, st.z, b.gz, b.bz, st.p, st.w, rightcur(b, st.z), right}
-                      : columnpass{&s.c, st.z, b.gz, b.bz, st.p, st.w, s.prow, 0};
+    return j >= right ? columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, rightcur(b, st.pos), right}
+                      : columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, s.prow, 0};
 }
 
 /*
@@ -133,14 +133,14 @@ columnpass columnsinto(const schurcstate &s, const schurcstep &st, const schurcb
  * centre or right), but column z+1 where a step z+1 follows (the decisions
  * did it): evaluated, or the carried entry, or the unit pivot row's zeros.
  */
-bool columnsof(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, int32_t lo,
-               int32_t hi)
+bool groupcolumns(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, int32_t lo,
+                  int32_t hi)
 {
     if (hi <= lo) return false;
-    const int32_t next = st.z + 1;
+    const int32_t next = st.pos + 1;
     if (next < s.n1 + s.n2 && lo <= next && next < hi) {
-        const bool zero = columnsof(s, st, b, k, lo, next);
-        return columnsof(s, st, b, k, next + 1, hi) || zero;
+        const bool zero = groupcolumns(s, st, b, k, lo, next);
+        return groupcolumns(s, st, b, k, next + 1, hi) || zero;
     }
     const columnpass a = columnsinto(s, st, b, lo);
     const cval none = {0.0, 0.0};
@@ -161,10 +161,10 @@ bool columnsof(const schurcstate &s, const schurcstep &st, const schurcbuffers &
  * entry there is carried), and the row that arrived at f in this step owes
  * no update of the last (owes); every row of a run owes alike.
  */
-bool rowsof(const schurcstate &s, const schurcstep &st, const kernelset &k, const rowpass &a, range rows, rowkind kind,
-            candidate &best)
+bool grouprows(const schurcstate &s, const schurcstep &st, const kernelset &k, const rowpass &a, range rows,
+               rowkind kind, candidate &best)
 {
-    const int32_t z = st.z;
+    const int32_t z = st.pos;
     const bool next = z + 1 < s.n1 + s.n2, carries = kind == rowkind::carried;
     const int32_t fresh = st.fresh < 0 ? z + 1 : st.fresh + s.n1;
     const int32_t specials[2] = {std::min(z + 1, fresh), std::max(z + 1, fresh)};
@@ -195,7 +195,7 @@ schurcstep startsteps(schurcstate &s)
 {
     for (int32_t i = 0; i < s.n1; ++i) s.perm[i] = i;
     schurcstep st{};
-    st.z = -1;
+    st.pos = -1;
     st.f = -1;
     st.fresh = -1;
     st.carry = {0, {0.0, 0.0}};
@@ -204,9 +204,9 @@ schurcstep startsteps(schurcstate &s)
     return st;
 }
 
-passgroups setupgroups(const schurcstate &s) { return {{s.n1, s.n1 + s.n2}, {0, 0}, {0, 0}}; }
+passgroups schurcsteps::setupgroups(const schurcstate &s) { return {{s.n1, s.n1 + s.n2}, {0, 0}, {0, 0}}; }
 
-bool setuppart(schurcstate &s, range mid, candidate &best)
+bool schurcsteps::setuppart(schurcstate &s, range mid, candidate &best)
 {
     bool zero = false;
     for (int32_t i = mid.lo; i < mid.hi; ++i) {
@@ -217,10 +217,10 @@ bool setuppart(schurcstate &s, range mid, candidate &best)
     return firstpivotcolumn(s.c, s.pcol, {std::max(mid.lo, first), mid.hi}, first, best) || zero;
 }
 
-bool decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candidate *cands, int32_t ncands,
-            passgroups &pass)
+bool schurcsteps::decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candidate *cands, int32_t ncands,
+                         passgroups &pass)
 {
-    const int32_t z = ++st.z;
+    const int32_t z = ++st.pos;
     if (z >= s.n1 + s.n2) return false;
     put(s.pcol, z, pivotentry(s, z));
     if (!leading(s, z)) joinrow(s.pcol, joining(s, z), {1.0, 0.0});
@@ -270,24 +270,24 @@ bool decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candid
     return true;
 }
 
-bool steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, passgroups part,
-              candidate &best)
+bool schurcsteps::steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k,
+                           passgroups part, candidate &best)
 {
-    const int32_t z = st.z;
-    bool zero = columnsof(s, st, b, k, part.mid.lo, part.mid.hi);
-    zero |= columnsof(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
-    zero |= columnsof(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
+    const int32_t z = st.pos;
+    bool zero = groupcolumns(s, st, b, k, part.mid.lo, part.mid.hi);
+    zero |= groupcolumns(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
+    zero |= groupcolumns(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
     const rowpass a = {&s.c,     z,           b.gz,        st.p,
                        st.w,     s.pcol,      b.bnext,     s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1),
                        s.n1,     s.prow,      s.diagtrack, s.outtrack,
                        s.outcol, lprev(b, z), lcur(b, z),  rightprev(b, z)};
-    zero |= rowsof(s, st, k, a, part.mid, rowkind::carried, best);
-    zero |= rowsof(s, st, k, a, part.bottom, rowkind::plain, best);
+    zero |= grouprows(s, st, k, a, part.mid, rowkind::carried, best);
+    zero |= grouprows(s, st, k, a, part.bottom, rowkind::plain, best);
     return zero;
 }
 
 schurcend schurcref(schurcstate &s, const schurcbuffers &b)
 {
     schurcstep st = startsteps(s);
-    return passloop(s, st, b) ? schurcend::nulldenominator : st.end;
+    return passloop<schurcsteps>(s, st, b) ? schurcend::nulldenominator : st.end;
 }
