@@ -121,7 +121,7 @@ void exchange(schurcstate &s, int32_t a, int32_t b)
 /* The pivot row's columns                                            */
 
 /* The column pass of step st from column j on: the right columns write into this step's own buffer. */
-columnpass columnsinto(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, int32_t j)
+columnpass columnpassof(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, int32_t j)
 {
     const int32_t right = s.n1 + s.n2;
     return j >= right ? columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, rightcur(b, st.pos), right}
@@ -142,7 +142,7 @@ bool groupcolumns(const schurcstate &s, const schurcstep &st, const schurcbuffer
         const bool zero = groupcolumns(s, st, b, k, lo, next);
         return groupcolumns(s, st, b, k, next + 1, hi) || zero;
     }
-    const columnpass a = columnsinto(s, st, b, lo);
+    const columnpass a = columnpassof(s, st, b, lo);
     const cval none = {0.0, 0.0};
     if (st.unit) return k.columns(a, lo, hi, unitzero(s, lo) ? &none : nullptr);
     const int32_t q = st.carry.q;
@@ -260,7 +260,7 @@ bool schurcsteps::decide(schurcstate &s, schurcstep &st, const schurcbuffers &b,
         const int32_t j = z + 1;
         const cval none = {0.0, 0.0};
         const cval *given = j == st.carry.q ? &st.carry.v : st.unit && unitzero(s, j) ? &none : nullptr;
-        zero |= nextcolumn(columnsinto(s, st, b, j), j, given, b.bnext);
+        zero |= nextcolumn(columnpassof(s, st, b, j), j, given, b.bnext);
     }
     if (zero) {
         st.end = schurcend::nulldenominator;
