@@ -62,22 +62,21 @@ bool runsteps(typename E::state &s, typename E::step &st, const typename E::buff
         typename E::step &st;
         const typename E::buffers &b;
         const kernelset &k;
-        bool started;  // the set-up pass has been planned
-        bool setup;    // the pass under way is the set-up pass
-    } w = {s, st, b, k, false, false};
+        enum { unplanned, setup, steps } phase;  // written twice only: the parts read it on every pass
+    } w = {s, st, b, k, run::unplanned};
     const auto nextpass = [](void *ctx, const candidate *cands, int32_t ncands, passgroups &pass) {
         run &w = *static_cast<run *>(ctx);
-        w.setup = !w.started;
-        if (w.setup) {
-            w.started = true;
+        if (w.phase == run::unplanned) {
+            w.phase = run::setup;
             pass = E::setupgroups(w.s);
             return true;
         }
+        if (w.phase == run::setup) w.phase = run::steps;
         return E::decide(w.s, w.st, w.b, cands, ncands, pass);
     };
     const auto part = [](void *ctx, passgroups part, candidate &best) {
         run &w = *static_cast<run *>(ctx);
-        return w.setup ? E::setuppart(w.s, part.mid, best) : E::steppart(w.s, w.st, w.b, w.k, part, best);
+        return w.phase == run::setup ? E::setuppart(w.s, part.mid, best) : E::steppart(w.s, w.st, w.b, w.k, part, best);
     };
     return runpasses({&w, nextpass, part, weights, r}, threads, watched);
 }
