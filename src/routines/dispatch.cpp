@@ -92,7 +92,8 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
             {complexes(nm), complexes(nm)}, {complexes(nr), complexes(nr)}, complexes(r), complexes(r), complexes(rB)};
         const corepath path = choosepath(schurcunits(s), double(n1) + n2, int64_t(n1) + n2);
         end = path.k == kernel::scalar ? schurcref(s, b) : schurcfast(s, b, path);
-        for (const carray &a : {b.lm[0], b.lm[1], b.right[0], b.right[1], b.bnext, b.gz, b.bz}) release(a);
+        for (const carray &a : {b.multipliers[0], b.multipliers[1], b.right[0], b.right[1], b.bnext, b.gz, b.bz})
+            release(a);
     }
     if (end == schurcend::stopped) *flag = 1.0;
     release(s);
@@ -160,5 +161,5 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     mxFree(s.joins);
     mxFree(s.active);
     if (end == solveend::nulldenominator) nulldenominator();
-    return end == solveend::singular ? st.z + 1 : 0;
+    return end == solveend::singular ? st.pos + 1 : 0;
 }
