@@ -419,58 +419,80 @@ function p = threadsasked ()
   end
 end
 
-function [tol, leaf] = superfastparameters ()
-  % The compression's tolerance and leaf size, chosen by measurement.
-  tol = 1e-8;
+function [tol, leaf] = superfastparameters (precision)
+  % The compression's tolerance and leaf size, chosen by measurement
+  % (bench/README.md).  With factors in single precision (precision 1),
+  % which add an error of their own near 1e-7, a tighter tolerance costs
+  % rank and time and saves no solve.  The second try, in double, is for
+  % T too ill-conditioned for that: refinement gains about tol*cond(T) a
+  % step, so its tolerance is much tighter.
+  if (precision)
+    tol = 1e-7;
+  else
+    tol = 1e-12;
+  end
   leaf = 128;
 end
 
 function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallback)
-  % The superfast route, refined as the elimination is; with fallback,
-  % columns it leaves above 8*eps (T ill-conditioned for the compression)
-  % are solved again by the elimination, and each column keeps the better
-  % of the two (not when refinement is off).  history holds both routes'
-  % rows, the superfast ones first.
+  % The superfast route, refined as the elimination is.  Its factors are
+  % computed in single precision first; columns that refinement leaves
+  % measured above 8*eps (all of them, when single precision met a zero
+  % pivot or overflowed) are solved again with factors in double
+  % precision, and then, with fallback, by the elimination.  Each column
+  % keeps the best of its solutions; when refinement is off there is no
+  % second try but for such a failure.  history holds the rows of each
+  % try in turn, a column not in a try repeating its berr.
   route = 'superfast';
-  [tol, leaf] = superfastparameters ();
-  try
-    s = hsssolve (1, t.G, t.B, tol, leaf, threadsasked ());
-  catch err
-    if (~any (strcmp (err.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})))
-      rethrow (err);
+  k = columns (b);
+  x = zeros (size (b)); berr = inf (1, k); seen = true (1, k); history = zeros (0, k);
+  todo = 1:k;
+  for precision = [1, 0, -1]            % single, double, the elimination
+    if (isempty (todo) || (precision < 0 && ~fallback))
+      break;
     end
-    s = [];                            % not built here (no LAPACK): the elimination only
-  end
-  if (~isempty (s) && s(1))
-    hsssolve (0);                      % an exactly zero pivot in the factorisation
-    if (~fallback)
-      error ('selvane:singular', 'selvane_toeplitz: T is singular (the superfast factorisation met an exactly zero pivot)');
-    end
-  end
-  if (isempty (s) || s(1))
-    [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
-    route = 'elimination';
-    if (~isempty (s))
+    t.superfast = precision >= 0;
+    if (t.superfast)
+      [tol, leaf] = superfastparameters (precision);
+      try
+        s = hsssolve (1, t.G, t.B, tol, leaf, threadsasked (), precision);
+      catch err
+        if (~any (strcmp (err.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})))
+          rethrow (err);
+        end
+        route = 'elimination';         % not built here (no LAPACK): the elimination only
+        fallback = true;
+        continue;
+      end
+      if (s(1))                        % an exactly zero pivot in the factorisation
+        hsssolve (0);
+        if (precision == 0 && ~fallback)
+          error ('selvane:singular', 'selvane_toeplitz: T is singular (the superfast factorisation met an exactly zero pivot)');
+        end
+        continue;
+      end
+      drop = onCleanup (@() hsssolve (0));
+    elseif (~strcmp (route, 'elimination'))
       route = 'superfast, then elimination';
     end
-    return;
-  end
-  drop = onCleanup (@() hsssolve (0));
-  t.superfast = true;
-  [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
-  clear drop;
-  bad = find (berr > 8 * eps);
-  if (~isempty (bad) && steps > 0 && fallback)
-    t.superfast = false;
-    [xe, berre, he, seene] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b(:, bad), steps);
-    better = berre < berr(bad);
-    x(:, bad(better)) = xe(:, better);
-    berr(bad(better)) = berre(better);
-    seen(bad(better)) = seene(better);
-    more = repmat (berr, rows (he), 1);
-    more(:, bad) = min (he, berr(bad));
+    try
+      [xs, bs, hs, ss] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b(:, todo), steps);
+    catch err
+      if (precision ~= 1 || ~strcmp (err.identifier, 'selvane:singular'))
+        rethrow (err);
+      end
+      xs = x(:, todo); bs = inf (size (todo)); hs = zeros (0, numel (todo)); ss = true (size (todo));
+    end
+    clear drop;
+    better = bs < berr(todo);
+    x(:, todo(better)) = xs(:, better);
+    seen(todo(better)) = ss(better);
+    more = repmat (berr, rows (hs), 1);
+    more(:, todo) = min (hs, berr(todo));
+    berr(todo(better)) = bs(better);
     history = [history; more];
-    route = 'superfast, then elimination';
+    failed = isinf (berr(todo));
+    todo = todo(failed | (berr(todo) > 8 * eps & seen(todo) & steps > 0));
   end
 end
 

@@ -14,6 +14,7 @@ function test_superfast ()
     'exact backward errors within 20 times those of T\b, never worse than the elimination', @accuracy
     'the factored compression solves the dense Cauchy-like system to its tolerance', @compression
     'an independent FFT residual at n = 30000 agrees with berr', @fftresidual
+    'too ill-conditioned for single precision: factored again in double, still superfast', @doubleretry
     'columns it cannot bring to 8*eps go to the elimination; an exactly singular T still fails', @fallback
     'the same bits for every thread count', @threads
     'unloaded with clear functions: no mapping, no thread left, the same bits after', @unload
@@ -69,8 +70,9 @@ function compression ()
   % residual of C*z = b is about the compression's tolerance, and falls
   % with it; small orders (one leaf, a few levels), an odd order, and
   % leaves of 16 for levels of 16 nodes and more (which share one
-  % compression per size of node) above the leaves.  The compact factors
-  % (the default, single precision) add about 1e-8 whatever the tolerance.
+  % compression per size of node) above the leaves.  Factors in single
+  % precision (the default) add about 1e-7 whatever the tolerance, and
+  % take half the memory.
   here = fileparts (which ('selvane_toeplitz'));
   old = cd (fullfile (here, 'private'));
   back = onCleanup (@() cd (old));
@@ -93,8 +95,8 @@ function compression ()
         s = hsssolve (1, G, B, tol, leaf, 0);
         zc = hsssolve (2, b);
         resc = max (max (abs (C * zc - b)(:)) / (norm (C, inf) * max (abs (zc(:)))), eps);
-        expect (resc <= 100 * max (tol, 1e-7), 'n = %d, tol %g, compact: relative residual %g', n, tol, resc);
-        expect (n <= leaf || s(5) < fbytes - (n > 500) * 0.25 * fbytes, 'n = %d: compact factors of %d bytes, not %d', n, s(5), fbytes);
+        expect (resc <= 100 * max (tol, 1e-7), 'n = %d, tol %g, single: relative residual %g', n, tol, resc);
+        expect (s(5) < 0.75 * fbytes, 'n = %d: single factors of %d bytes, not %d', n, s(5), fbytes);
       end
     end
     hsssolve (0);
@@ -117,6 +119,20 @@ function fftresidual ()
   expect (strcmp (route, 'superfast') && berr <= 8 * eps && e <= 16 * eps, ...
           'route %s, berr %g, independent FFT residual %g', route, berr, e);
   expect (rows (history) <= 6, '%d solves', rows (history));
+end
+
+function doubleretry ()
+  % Gaussian, s = 2.4 (cond about 1e12): refinement on the single factors
+  % stops gaining at once; the factors in double (a tighter compression)
+  % reach 8*eps, with no elimination.  Exact residuals, two columns.
+  n = 1200;
+  [c, r] = toeplitz_family ('gaussian', n, 2.4);
+  b = randn (n, 2);
+  [x, berr, history, route] = selvane_toeplitz (c, r, b, 10, 'superfast');
+  [~, e] = exact_residual (toeplitz (c, r), x, b);
+  expect (strcmp (route, 'superfast') && all (berr <= 8 * eps) && all (e <= 8 * eps) && rows (history) >= 4, ...
+          'route %s, berr %s, exact %s, %d solves', route, mat2str (berr, 3), mat2str (e, 3), rows (history));
+  expect (all (history(2, :) > 1e-10) && isequal (history(end, :), berr), 'history %s', mat2str (history', 3));
 end
 
 function fallback ()
