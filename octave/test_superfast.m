@@ -91,10 +91,14 @@ function compression ()
         expect (res <= max (last, 10 * eps), 'n = %d, tol %g: residual %g above the looser tolerance''s %g', n, tol, res, last);
         expect (s(1) == 0 && (n > leaf || s(2) == 0), 'n = %d: stats %s', n, mat2str (s));
         last = res;
+        z1 = hsssolve (2, b(:, 1));      % one column: its own path through the reflectors
+        expect (max (abs (z1 - z(:, 1))) <= 1e-12 * max (abs (z(:, 1))), 'n = %d: one column against two', n);
         fbytes = s(5);
         s = hsssolve (1, G, B, tol, leaf, 0);
         zc = hsssolve (2, b);
         resc = max (max (abs (C * zc - b)(:)) / (norm (C, inf) * max (abs (zc(:)))), eps);
+        z1 = hsssolve (2, b(:, 2));
+        expect (max (abs (z1 - zc(:, 2))) <= 1e-5 * max (abs (zc(:, 2))), 'n = %d, single: one column against two', n);
         expect (resc <= 100 * max (tol, 1e-7), 'n = %d, tol %g, single: relative residual %g', n, tol, resc);
         expect (s(5) < 0.75 * fbytes, 'n = %d: single factors of %d bytes, not %d', n, s(5), fbytes);
       end

@@ -338,6 +338,52 @@ void takebasis(const ulvnode<S> &nd, S *t, int ru, int nrhs, S *x, int ldx, S *s
         for (int r = 0; r < s; ++r) x[r + size_t(j) * ldx] -= t[r + size_t(j) * ru];
 }
 
+/*
+ * One right-hand side through the block reflectors by level-2 products:
+ * LAPACK's application (gemqrt, gemlqt) goes through level-3 routines,
+ * whose setting up outweighs the work on a single column.  The order
+ * and the forms are LAPACK's: for the QR, Q = B1 B2 ... with Bj = I - Yj
+ * Tj Yj' (Yj unit lower trapezoidal in the columns of uq), and Q' x is Bj'
+ * x for j = 1, 2, ...; for the LQ, whose reflectors lie in rows (Vj unit
+ * upper trapezoidal), the unknowns Z' w are (I - Vj' Tj Vj) w for the
+ * last block first.  w (panel entries) is scratch.
+ */
+template <class S>
+void qrconj(int m, int k, const S *y, int ldy, const S *tf, int ldt, S *x, S *w)
+{
+    const int one = 1;
+    const S plus(1), minus(-1);
+    for (int c0 = 0; c0 < k; c0 += lapack::panel) {
+        const int ib = std::min(lapack::panel, k - c0), rest = m - c0 - ib;
+        const S *top = y + c0 + size_t(c0) * ldy, *bot = top + ib;
+        std::copy(x + c0, x + c0 + ib, w);
+        lapack::raw::trmv("L", "C", "U", &ib, top, &ldy, w, &one);
+        if (rest > 0) lapack::raw::gemv("C", &rest, &ib, &plus, bot, &ldy, x + c0 + ib, &one, &plus, w, &one);
+        lapack::raw::trmv("U", "C", "N", &ib, tf + size_t(c0) * ldt, &ldt, w, &one);
+        if (rest > 0) lapack::raw::gemv("N", &rest, &ib, &minus, bot, &ldy, w, &one, &plus, x + c0 + ib, &one);
+        lapack::raw::trmv("L", "N", "U", &ib, top, &ldy, w, &one);
+        for (int i = 0; i < ib; ++i) x[c0 + i] -= w[i];
+    }
+}
+
+template <class S>
+void lqconj(int m, int k, const S *v, int ldv, const S *tf, int ldt, S *x, S *w)
+{
+    const int one = 1;
+    const S plus(1), minus(-1);
+    for (int r0 = (k - 1) / lapack::panel * lapack::panel; r0 >= 0; r0 -= lapack::panel) {
+        const int ib = std::min(lapack::panel, k - r0), rest = m - r0 - ib;
+        const S *left = v + r0 + size_t(r0) * ldv, *right = left + size_t(ib) * ldv;
+        std::copy(x + r0, x + r0 + ib, w);
+        lapack::raw::trmv("U", "N", "U", &ib, left, &ldv, w, &one);
+        if (rest > 0) lapack::raw::gemv("N", &ib, &rest, &plus, right, &ldv, x + r0 + ib, &one, &plus, w, &one);
+        lapack::raw::trmv("U", "N", "N", &ib, tf + size_t(r0) * ldt, &ldt, w, &one);
+        if (rest > 0) lapack::raw::gemv("C", &ib, &rest, &minus, right, &ldv, w, &one, &plus, x + r0 + ib, &one);
+        lapack::raw::trmv("U", "C", "U", &ib, left, &ldv, w, &one);
+        for (int i = 0; i < ib; ++i) x[r0 + i] -= w[i];
+    }
+}
+
 /* The powers of two that bring each column's largest entry near 1 (1 for a zero column). */
 std::vector<double> columnscales(const cplx *b, int n, int nrhs)
 {
@@ -424,11 +470,16 @@ int solvein(const ulvfactor &f, cplx *b, int nrhs, int threads)
             }
             if (e > 0) {
                 // Q' x, then L w1 = its last e rows; the first ru rows go on to the parent
-                const int info = lapack::gemqrt('L', 'C', m, nrhs, ru, nd.uq.data(), m, nd.tq.data(),
-                                                std::min(ru, lapack::panel), x, m, w.work.data());
-                if (info) {
-                    failure = std::abs(info);
-                    return;
+                const int ldq = std::min(ru, lapack::panel);
+                if (nrhs == 1) {
+                    qrconj(m, ru, nd.uq.data(), m, nd.tq.data(), ldq, x, w.work.data());
+                } else {
+                    const int info =
+                        lapack::gemqrt('L', 'C', m, nrhs, ru, nd.uq.data(), m, nd.tq.data(), ldq, x, m, w.work.data());
+                    if (info) {
+                        failure = std::abs(info);
+                        return;
+                    }
                 }
                 lapack::trsm('L', 'L', 'N', 'N', e, nrhs, one, nd.lq.data(), e, x + ru, m);
                 lapack::gemm('N', 'N', m - e, nrhs, e, S(-1), nd.d21.data(), ld(m - e), x + ru, m, one, x, m);
@@ -455,9 +506,12 @@ int solvein(const ulvfactor &f, cplx *b, int nrhs, int threads)
             for (int j = 0; j < nrhs; ++j)
                 std::copy(x + ru + size_t(j) * m, x + ru + size_t(j) * m + e, y + size_t(j) * m);
             copyblock(m - e, nrhs, beta[p].data() + offset, F.node[p].m, y + e, m);
-            if (e > 0) {
-                const int info = lapack::gemlqt('L', 'C', m, nrhs, e, nd.lq.data(), e, nd.tl.data(),
-                                                std::min(e, lapack::panel), y, m, w.work.data());
+            const int ldl = std::min(e, lapack::panel);
+            if (e > 0 && nrhs == 1) {
+                lqconj(m, e, nd.lq.data(), e, nd.tl.data(), ldl, y, w.work.data());
+            } else if (e > 0) {
+                const int info =
+                    lapack::gemlqt('L', 'C', m, nrhs, e, nd.lq.data(), e, nd.tl.data(), ldl, y, m, w.work.data());
                 if (info) failure = std::abs(info);
             }
             if (t.leaf(v)) out(y, m, t.lo[v]);
