@@ -91,7 +91,7 @@ function compression ()
         expect (res <= max (last, 10 * eps), 'n = %d, tol %g: residual %g above the looser tolerance''s %g', n, tol, res, last);
         expect (s(1) == 0 && (n > leaf || s(2) == 0), 'n = %d: stats %s', n, mat2str (s));
         last = res;
-        z1 = hsssolve (2, b(:, 1));      % one column: its own path through the reflectors
+        z1 = hsssolve (2, b(:, 1));      % one column: the level-2 routines
         expect (max (abs (z1 - z(:, 1))) <= 1e-12 * max (abs (z(:, 1))), 'n = %d: one column against two', n);
         fbytes = s(5);
         s = hsssolve (1, G, B, tol, leaf, 0);

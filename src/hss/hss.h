@@ -34,16 +34,18 @@
  * the block between two siblings is diag(Kb, Kb) with Kb = K(row
  * skeleton, column skeleton): ranks twice K's.
  *
- * Factorisation (ulvfactor).  Bottom-up, node by node: an orthogonal
- * transform from the left (QR of the row basis) leaves m - ru rows of the
- * node free of any coupling outside it; an LQ of those rows, applied to
- * the node's columns, makes them lower triangular in m - ru new unknowns,
- * eliminated at once; the remaining ru rows and columns meet the sibling's
- * at the parent, and the root is factored by LU with partial pivoting.
- * Only unitary transforms and triangular solves with blocks of rows of the
- * transformed matrix, which are nonsingular when C is: no pivot of the
- * eliminations can be zero unless C is singular.  It runs in double or
- * in single precision (see factor).
+ * Factorisation (ulvfactor).  Bottom-up, node by node: a transform from
+ * the left (from the LU with partial pivoting of the row basis) leaves
+ * m - ru rows of the node free of any coupling outside it; a transform
+ * of the node's columns (from the LU with partial pivoting of those rows'
+ * conjugate transpose) makes them triangular in m - ru new unknowns,
+ * eliminated at once; the remaining ru rows and columns meet the
+ * sibling's at the parent, and the root is factored by LU with partial
+ * pivoting.  The transforms' multipliers are bounded by 1 (apart from
+ * the inverses of unit triangles, which partial pivoting keeps small in
+ * practice, as in Gaussian elimination); the pivots of the eliminated
+ * unknowns are those of the free rows, whose rank is full when C is
+ * nonsingular.  It runs in double or in single precision (see factor).
  *
  * Dense blocks come from LAPACK and BLAS.  Nodes of one level are
  * independent and are shared out among a team of the module's pool; each
@@ -134,12 +136,13 @@ using cplxf = std::complex<float>;
 template <class S>
 struct ulvnode {
     int m = 0, ru = 0, rv = 0, e = 0;  // size, basis ranks, eliminated unknowns
-    blockof<S> uq, tq;                 // QR of the row basis (m x ru) and its T (see lapack.h), when e > 0
-    blockof<S> lq, tl;    // the last e rows of the transformed block: L and the LQ's reflectors (e x m), its T
-    blockof<S> d21;       // the remaining rows against the eliminated unknowns ((m-e) x e)
-    blockof<S> vh1;       // the column basis against them (rv x e)
-    blockof<S> ut;        // the remaining rows' basis ((m-e) x ru) when e = 0 (else in uq)
-    blockof<S> s12, s21;  // at a parent: K between its children's skeletons
+    blockof<int> p1, p2;               // when e > 0: the row interchanges of U's LU (ru), of the free rows' LU (e)
+    blockof<S> xl;                     // Lb La^-1 (e x ru): what the free rows take of the pivot rows
+    blockof<S> lu;                     // LU of the free rows' conjugate transpose (m x e): L1, L2 and U2
+    blockof<S> d21;                    // the remaining rows against the eliminated unknowns ((m-e) x e)
+    blockof<S> vh1;                    // the column basis against them (rv x e)
+    blockof<S> ut;                     // the remaining rows' basis ((m-e) x ru)
+    blockof<S> s12, s21;               // at a parent: K between its children's skeletons
     // passed to the parent, then dropped
     blockof<S> dt, vt;  // (m-e) x (m-e), rv x (m-e)
 };

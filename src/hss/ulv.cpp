@@ -4,24 +4,25 @@
  * precision complex arithmetic (one template, the element type S).
  *
  * In the factorisation a node of size m with row basis U (m x ru) and
- * column basis Vh (rv x m), ru < m, is treated as follows.  QR of U:
- * Q' U = [R; 0], so the last e = m - ru rows of Q' C couple only to the
- * node's own columns.  LQ of those rows of Q' D: [L 0] = (Q' D)(ru+1:m,:)
- * Z', Z unitary; with the node's unknowns written as Z' w, those e
- * equations read L w1 = (Q' b)(ru+1:m), and the other rows and every
- * other node see w1 only through D21 = (Q' D Z')(1:ru, 1:e) and Vh1 =
- * (Vh Z')(:, 1:e).  What remains, Dt = (Q' D Z')(1:ru, e+1:m) with the
- * bases Ut = R and Vt = (Vh Z')(:, e+1:m), is the node as its parent sees
+ * column basis Vh (rv x m), ru < m, is treated as follows.  LU of U with
+ * partial pivoting, P1' U = [La; Lb] U1: with E = [I 0; -Lb La^-1 I], E P1'
+ * U = [La U1; 0], so the last e = m - ru rows of E P1' C couple only to
+ * the node's own columns.  Those rows B (e x m) have B' = P2 [L1; L2] U2,
+ * so B P2 = U2' [L1' L2']: with the node's unknowns written as P2 Z w, Z =
+ * [L1'^-1, -L1'^-1 L2'; 0 I], they read U2' w1 = (E P1' b)(ru+1:m), and
+ * the first ru rows A and every other node see w1 only through D21 = (A
+ * P2)(:, 1:e) L1'^-1 and Vh1 = (Vh P2)(:, 1:e) L1'^-1.  What remains, Dt =
+ * (A P2)(:, e+1:m) - D21 L2' with the bases Ut = La U1 (the pivot rows of
+ * U) and Vt = (Vh P2)(:, e+1:m) - Vh1 L2', is the node as its parent sees
  * it: siblings meet as [Dt1, Ut1 S12 Vt2; Ut2 S21 Vt1, Dt2], with the
- * bases Ut R and W Vt from the nested interpolations.  Q and Z are kept
- * as reflectors with their block triangular factors (lapack.h), formed
- * once, so that the transforms of D, Vh and of the solves' right-hand
- * sides are products.
+ * bases Ut R and W Vt from the nested interpolations.  Everything is
+ * LAPACK's LU and BLAS's triangular solves and products, about a third
+ * of the work of orthogonal transforms of the same blocks.
  *
  * In the solve, the forward pass carries for each node the part of Vh x
  * already known (q, from the eliminated w1 of its subtree); the sibling's
  * rows take Ut S q off their right-hand side.  The backward pass turns
- * each node's [w1; w2] back by Z'.
+ * each node's [w1; w2] back by P2 Z.
  */
 #include "hss/hss.h"
 
@@ -43,7 +44,7 @@ struct generators {
 
 template <class S>
 struct workspace {
-    std::vector<S> d, u, v, tmp, tau, work, ua, ub;
+    std::vector<S> d, u, v, tmp, ua;
 };
 
 int rankr(const kbasis &kb, int v) { return int(kb.rowskel[v].size()); }
@@ -67,21 +68,6 @@ const ulvparts<S> &partsof(const ulvfactor &f)
     return partsof<S>(const_cast<ulvfactor &>(f));
 }
 
-/*
- * A node's remaining rows' basis Ut ((m-e) x ru): when rows were
- * eliminated, R, the upper triangle of the first ru rows of the QR (stored
- * once, in uq), written out into scratch; else the basis itself.
- */
-template <class S>
-const S *basisof(const ulvnode<S> &nd, S *scratch)
-{
-    if (nd.e == 0) return nd.ut.data();
-    const int s = nd.m - nd.e, ru = nd.ru;
-    for (int j = 0; j < ru; ++j)
-        for (int r = 0; r < s; ++r) scratch[r + size_t(j) * s] = r <= j ? nd.uq[r + size_t(j) * nd.m] : S(0);
-    return scratch;
-}
-
 /* c (m x n, leading dimension ldc) from a (leading dimension lda) */
 template <class S>
 void copyblock(int m, int n, const S *a, int lda, S *c, int ldc)
@@ -101,9 +87,9 @@ inline cplx reciprocal(cplx z)
 template <class S>
 size_t blockbytes(const ulvnode<S> &v)
 {
-    return (v.uq.size() + v.tq.size() + v.lq.size() + v.tl.size() + v.d21.size() + v.vh1.size() + v.ut.size() +
-            v.s12.size() + v.s21.size()) *
-           sizeof(S);
+    return (v.xl.size() + v.lu.size() + v.d21.size() + v.vh1.size() + v.ut.size() + v.s12.size() + v.s21.size()) *
+               sizeof(S) +
+           (v.p1.size() + v.p2.size()) * sizeof(int);
 }
 
 }  // namespace
@@ -170,14 +156,14 @@ int factorin(ulvfactor &f, const kbasis &kb, const generators &gen, int threads)
             nd.e = std::max(0, m - nd.ru);
             const int e = nd.e, s = m - e;
             if (e > 0) {
-                nd.tq.resize(size_t(std::min(nd.ru, lapack::panel)) * nd.ru);
-                nd.tl.resize(size_t(std::min(e, lapack::panel)) * e);
-                nd.uq.resize(size_t(m) * nd.ru);
-                nd.lq.resize(size_t(e) * m);
+                nd.p1.resize(nd.ru);
+                nd.p2.resize(e);
+                nd.xl.resize(size_t(e) * nd.ru);
+                nd.lu.resize(size_t(m) * e);
                 nd.d21.resize(size_t(s) * e);
                 nd.vh1.resize(size_t(nd.rv) * e);
             }
-            if (e == 0) nd.ut.resize(size_t(s) * nd.ru);
+            nd.ut.resize(size_t(s) * nd.ru);
             nd.dt.resize(size_t(s) * s);
             nd.vt.resize(size_t(nd.rv) * s);
         }
@@ -187,8 +173,6 @@ int factorin(ulvfactor &f, const kbasis &kb, const generators &gen, int threads)
             w.v.resize(size_t(K) * mmax);
             w.tmp.resize(size_t(mmax) * K);
             w.ua.resize(size_t(mmax) * K);
-            w.ub.resize(size_t(mmax) * K);
-            w.work.resize(size_t(mmax) * std::max(mmax, K));
         }
 
         auto work = [&](int i, int member) {
@@ -222,7 +206,7 @@ int factorin(ulvfactor &f, const kbasis &kb, const generators &gen, int threads)
                 const ulvnode<S> &a = F.node[c1], &b = F.node[c2];
                 const int s1 = a.m - a.e, s2 = b.m - b.e;
                 const int kr1 = rankr(kb, c1), kc1 = rankc(kb, c1), kr2 = rankr(kb, c2), kc2 = rankc(kb, c2);
-                const S *ua = basisof(a, w.ua.data()), *ub = basisof(b, w.ub.data());
+                const S *ua = a.ut.data(), *ub = b.ut.data();  // the remaining rows' bases
                 for (int j = 0; j < kc2; ++j)
                     for (int r = 0; r < kr1; ++r)
                         nd.s12[r + size_t(j) * kr1] = S(reciprocal(kb.x[kb.rowskel[c1][r]] - kb.y[kb.colskel[c2][j]]));
@@ -267,25 +251,46 @@ int factorin(ulvfactor &f, const kbasis &kb, const generators &gen, int threads)
             }
             const int e = nd.e, s = m - e;
             if (e > 0) {
-                // Q' U = [R; 0]: the last e rows of Q' D are free; [L 0] = (Q' D)(ru+1:m, :) Z'
-                S *B = D + ru;
-                const int ldq = std::min(ru, lapack::panel), ldl = std::min(e, lapack::panel);
-                int info = lapack::geqrt(m, ru, U, m, nd.tq.data(), ldq, w.work.data());
-                info = info ? info : lapack::gemqrt('L', 'C', m, m, ru, U, m, nd.tq.data(), ldq, D, m, w.work.data());
-                info = info ? info : lapack::gelqt(e, m, B, m, nd.tl.data(), ldl, w.work.data());
-                info = info ? info : lapack::gemlqt('R', 'C', s, m, e, B, m, nd.tl.data(), ldl, D, m, w.work.data());
-                if (rv > 0 && !info)
-                    info = lapack::gemlqt('R', 'C', rv, m, e, B, m, nd.tl.data(), ldl, V, rv, w.work.data());
-                if (info) {
-                    failure = std::abs(info);
+                // P1' U = [La; Lb] U1; the pivot rows of U are the remaining rows' basis
+                int *p1 = nd.p1.data(), *p2 = nd.p2.data();
+                copyblock(m, ru, U, m, w.ua.data(), m);
+                int info = lapack::getrf(m, ru, U, m, p1);
+                if (info < 0) {
+                    failure = -info;
                     return;
                 }
-                for (int r = 0; r < e; ++r)
-                    if (B[r + size_t(r) * m] == nil) zero[v] = 1;
+                lapack::laswp(ru, w.ua.data(), m, ru, p1);
+                copyblock(ru, ru, w.ua.data(), m, nd.ut.data(), ru);
+                // the free rows: (P1' D)(ru+1:m, :) - Lb La^-1 (P1' D)(1:ru, :)
+                lapack::trsm('R', 'L', 'N', 'U', e, ru, one, U, m, U + ru, m);
+                lapack::laswp(m, D, m, ru, p1);
+                lapack::gemm('N', 'N', e, m, ru, S(-1), U + ru, m, D, m, one, D + ru, m);
+                copyblock(e, ru, U + ru, m, nd.xl.data(), e);
+                // their conjugate transpose B' = P2 [L1; L2] U2
+                S *L = nd.lu.data();
+                for (int j = 0; j < m; ++j)
+                    for (int r = 0; r < e; ++r) L[j + size_t(r) * m] = std::conj(D[ru + r + size_t(j) * m]);
+                info = lapack::getrf(m, e, L, m, p2);
+                if (info < 0) {
+                    failure = -info;
+                    return;
+                }
+                if (info > 0) zero[v] = 1;
+                // the first ru rows and Vh: columns interchanged by P2, then Z
+                for (int i = 0; i < e; ++i) {
+                    const int c = p2[i] - 1;
+                    if (c == i) continue;
+                    std::swap_ranges(D + size_t(i) * m, D + size_t(i) * m + s, D + size_t(c) * m);
+                    std::swap_ranges(V + size_t(i) * rv, V + size_t(i) * rv + rv, V + size_t(c) * rv);
+                }
+                lapack::trsm('R', 'L', 'C', 'U', s, e, one, L, m, D, m);
+                lapack::gemm('N', 'C', s, m - e, e, S(-1), D, m, L + e, m, one, D + size_t(e) * m, m);
+                if (rv > 0) {
+                    lapack::trsm('R', 'L', 'C', 'U', rv, e, one, L, m, V, rv);
+                    lapack::gemm('N', 'C', rv, m - e, e, S(-1), V, rv, L + e, m, one, V + size_t(e) * rv, rv);
+                }
                 copyblock(s, s, D + size_t(e) * m, m, nd.dt.data(), s);
                 copyblock(rv, s, V + size_t(e) * rv, ld(rv), nd.vt.data(), ld(rv));
-                std::copy(U, U + size_t(m) * ru, nd.uq.data());
-                copyblock(e, m, B, m, nd.lq.data(), e);
                 copyblock(s, e, D, m, nd.d21.data(), s);
                 copyblock(rv, e, V, ld(rv), nd.vh1.data(), ld(rv));
             } else {
@@ -323,65 +328,12 @@ int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, c
 
 namespace {
 
-/* x -= Ut t for a node's remaining rows' basis Ut and t (ru x nrhs, overwritten); scratch for Ut. */
+/* x -= Ut t for a node's remaining rows' basis Ut and t (ru x nrhs). */
 template <class S>
-void takebasis(const ulvnode<S> &nd, S *t, int ru, int nrhs, S *x, int ldx, S *scratch)
+void takebasis(const ulvnode<S> &nd, const S *t, int ru, int nrhs, S *x, int ldx)
 {
     const int s = nd.m - nd.e;
-    if (nd.e == 0) {
-        lapack::gemm('N', 'N', s, nrhs, ru, S(-1), basisof(nd, scratch), ld(s), t, ld(ru), S(1), x, ldx);
-        return;
-    }
-    // s = ru: Ut is R, the upper triangle of uq's first ru rows
-    lapack::trmm('L', 'U', 'N', 'N', ru, nrhs, S(1), nd.uq.data(), nd.m, t, ld(ru));
-    for (int j = 0; j < nrhs; ++j)
-        for (int r = 0; r < s; ++r) x[r + size_t(j) * ldx] -= t[r + size_t(j) * ru];
-}
-
-/*
- * One right-hand side through the block reflectors by level-2 products:
- * LAPACK's application (gemqrt, gemlqt) goes through level-3 routines,
- * whose setting up outweighs the work on a single column.  The order
- * and the forms are LAPACK's: for the QR, Q = B1 B2 ... with Bj = I - Yj
- * Tj Yj' (Yj unit lower trapezoidal in the columns of uq), and Q' x is Bj'
- * x for j = 1, 2, ...; for the LQ, whose reflectors lie in rows (Vj unit
- * upper trapezoidal), the unknowns Z' w are (I - Vj' Tj Vj) w for the
- * last block first.  w (panel entries) is scratch.
- */
-template <class S>
-void qrconj(int m, int k, const S *y, int ldy, const S *tf, int ldt, S *x, S *w)
-{
-    const int one = 1;
-    const S plus(1), minus(-1);
-    for (int c0 = 0; c0 < k; c0 += lapack::panel) {
-        const int ib = std::min(lapack::panel, k - c0), rest = m - c0 - ib;
-        const S *top = y + c0 + size_t(c0) * ldy, *bot = top + ib;
-        std::copy(x + c0, x + c0 + ib, w);
-        lapack::raw::trmv("L", "C", "U", &ib, top, &ldy, w, &one);
-        if (rest > 0) lapack::raw::gemv("C", &rest, &ib, &plus, bot, &ldy, x + c0 + ib, &one, &plus, w, &one);
-        lapack::raw::trmv("U", "C", "N", &ib, tf + size_t(c0) * ldt, &ldt, w, &one);
-        if (rest > 0) lapack::raw::gemv("N", &rest, &ib, &minus, bot, &ldy, w, &one, &plus, x + c0 + ib, &one);
-        lapack::raw::trmv("L", "N", "U", &ib, top, &ldy, w, &one);
-        for (int i = 0; i < ib; ++i) x[c0 + i] -= w[i];
-    }
-}
-
-template <class S>
-void lqconj(int m, int k, const S *v, int ldv, const S *tf, int ldt, S *x, S *w)
-{
-    const int one = 1;
-    const S plus(1), minus(-1);
-    for (int r0 = (k - 1) / lapack::panel * lapack::panel; r0 >= 0; r0 -= lapack::panel) {
-        const int ib = std::min(lapack::panel, k - r0), rest = m - r0 - ib;
-        const S *left = v + r0 + size_t(r0) * ldv, *right = left + size_t(ib) * ldv;
-        std::copy(x + r0, x + r0 + ib, w);
-        lapack::raw::trmv("U", "N", "U", &ib, left, &ldv, w, &one);
-        if (rest > 0) lapack::raw::gemv("N", &ib, &rest, &plus, right, &ldv, x + r0 + ib, &one, &plus, w, &one);
-        lapack::raw::trmv("U", "N", "N", &ib, tf + size_t(r0) * ldt, &ldt, w, &one);
-        if (rest > 0) lapack::raw::gemv("C", &ib, &rest, &minus, right, &ldv, w, &one, &plus, x + r0 + ib, &one);
-        lapack::raw::trmv("U", "C", "U", &ib, left, &ldv, w, &one);
-        for (int i = 0; i < ib; ++i) x[r0 + i] -= w[i];
-    }
+    lapack::gemm('N', 'N', s, nrhs, ru, S(-1), nd.ut.data(), ld(s), t, ld(ru), S(1), x, ldx);
 }
 
 /* The powers of two that bring each column's largest entry near 1 (1 for a zero column). */
@@ -419,7 +371,6 @@ int solvein(const ulvfactor &f, cplx *b, int nrhs, int threads)
     std::vector<workspace<S>> space(members);
     for (workspace<S> &w : space) {
         w.tmp.resize(size_t(K) * nrhs);
-        w.work.resize(size_t(nrhs) * std::max(mmax, K));
         w.ua.resize(size_t(mmax) * K);
         w.d.resize(size_t(mmax) * nrhs);
     }
@@ -447,11 +398,11 @@ int solvein(const ulvfactor &f, cplx *b, int nrhs, int threads)
                 for (int tt = 0; tt < 2; ++tt)
                     lapack::gemm('N', 'N', kr1, nrhs, kc2, one, nd.s12.data(), ld(kr1), q[c2].data() + size_t(tt) * kc2,
                                  ld(bb.rv), nil, w.tmp.data() + size_t(tt) * kr1, ld(2 * kr1));
-                takebasis(a, w.tmp.data(), 2 * kr1, nrhs, x, m, w.ua.data());
+                takebasis(a, w.tmp.data(), 2 * kr1, nrhs, x, m);
                 for (int tt = 0; tt < 2; ++tt)
                     lapack::gemm('N', 'N', kr2, nrhs, kc1, one, nd.s21.data(), ld(kr2), q[c1].data() + size_t(tt) * kc1,
                                  ld(a.rv), nil, w.tmp.data() + size_t(tt) * kr2, ld(2 * kr2));
-                takebasis(bb, w.tmp.data(), 2 * kr2, nrhs, x + s1, m, w.ua.data());
+                takebasis(bb, w.tmp.data(), 2 * kr2, nrhs, x + s1, m);
                 if (level > 0) {
                     const int kc = rankc(kb, v);
                     const S *Wc = F.interp[kb.colslot[v]].data();
@@ -469,19 +420,10 @@ int solvein(const ulvfactor &f, cplx *b, int nrhs, int threads)
                 return;
             }
             if (e > 0) {
-                // Q' x, then L w1 = its last e rows; the first ru rows go on to the parent
-                const int ldq = std::min(ru, lapack::panel);
-                if (nrhs == 1) {
-                    qrconj(m, ru, nd.uq.data(), m, nd.tq.data(), ldq, x, w.work.data());
-                } else {
-                    const int info =
-                        lapack::gemqrt('L', 'C', m, nrhs, ru, nd.uq.data(), m, nd.tq.data(), ldq, x, m, w.work.data());
-                    if (info) {
-                        failure = std::abs(info);
-                        return;
-                    }
-                }
-                lapack::trsm('L', 'L', 'N', 'N', e, nrhs, one, nd.lq.data(), e, x + ru, m);
+                // E P1' x, then U2' w1 = its last e rows; the first ru rows go on to the parent
+                lapack::laswp(nrhs, x, m, ru, nd.p1.data());
+                lapack::gemm('N', 'N', e, nrhs, ru, S(-1), nd.xl.data(), e, x, m, one, x + ru, m);
+                lapack::trsm('L', 'U', 'C', 'N', e, nrhs, one, nd.lu.data(), m, x + ru, m);
                 lapack::gemm('N', 'N', m - e, nrhs, e, S(-1), nd.d21.data(), ld(m - e), x + ru, m, one, x, m);
                 lapack::gemm('N', 'N', nd.rv, nrhs, e, one, nd.vh1.data(), ld(nd.rv), x + ru, m, one, qv, ld(nd.rv));
             }
@@ -506,13 +448,16 @@ int solvein(const ulvfactor &f, cplx *b, int nrhs, int threads)
             for (int j = 0; j < nrhs; ++j)
                 std::copy(x + ru + size_t(j) * m, x + ru + size_t(j) * m + e, y + size_t(j) * m);
             copyblock(m - e, nrhs, beta[p].data() + offset, F.node[p].m, y + e, m);
-            const int ldl = std::min(e, lapack::panel);
-            if (e > 0 && nrhs == 1) {
-                lqconj(m, e, nd.lq.data(), e, nd.tl.data(), ldl, y, w.work.data());
-            } else if (e > 0) {
-                const int info =
-                    lapack::gemlqt('L', 'C', m, nrhs, e, nd.lq.data(), e, nd.tl.data(), ldl, y, m, w.work.data());
-                if (info) failure = std::abs(info);
+            if (e > 0) {
+                // y1 = L1'^-1 (w1 - L2' w2), then the unknowns P2 y
+                const S *L = nd.lu.data();
+                lapack::gemm('C', 'N', e, nrhs, m - e, S(-1), L + e, m, y + e, m, S(1), y, m);
+                lapack::trsm('L', 'L', 'C', 'U', e, nrhs, S(1), L, m, y, m);
+                for (int i = e - 1; i >= 0; --i) {
+                    const int c = nd.p2[i] - 1;
+                    if (c != i)
+                        for (int j = 0; j < nrhs; ++j) std::swap(y[i + size_t(j) * m], y[c + size_t(j) * m]);
+                }
             }
             if (t.leaf(v)) out(y, m, t.lo[v]);
             else copyblock(m, nrhs, y, m, x, m);
