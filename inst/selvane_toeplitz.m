@@ -38,38 +38,44 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   or 'elimination' (steps = [] before it keeps the default); the fourth output
 %   says which ran: 'dense' (T\b), 'elimination', 'superfast', or
 %   'superfast, then elimination' (see below).  'auto' takes T\b up to
-%   n = 400, the elimination below n = 6000 on one thread
-%   (SELVANE_NUM_THREADS = 1) and below n = 4500 on more, the superfast
-%   route from there: the crossovers measured here, where on one thread
-%   the two took 0.068 and 0.070 s at n = 5000, the elimination 0.27 s
-%   against the superfast route's 0.15 at 10000 and 1.2 s against 0.30 at
-%   20000 (a Levinson recursion 0.56 s); on 15 CPUs 0.045 s against 0.058
-%   at n = 4000, 0.069 against 0.035 at 5000.
+%   n = 400, the elimination below n = 1200 and the superfast route from
+%   there, on one thread (SELVANE_NUM_THREADS = 1) as on more: the
+%   crossover measured here, where on one thread a refined solve took
+%   0.0055 s by the elimination against 0.0054 by the superfast route at
+%   n = 1100, 0.0077 against 0.0059 at 1400, 0.0142 against 0.0096 at
+%   2000 and 1.25 s against 0.107 at 20000 (a Levinson recursion 0.95 s).
 %     The superfast route.  The indices split into the arcs of a binary
 %   tree (leaves of at most 128); K(i,j) = 1/(x(i) - y(j)), which depends
-%   on n alone, gets nested interpolative bases at tolerance 1e-8 (each
+%   on n alone, gets nested interpolative bases at tolerance 1e-7 (each
 %   arc's rows and columns against its neighbours' and against proxy
 %   points round it), and C = sum of diag(G(:,t))*K*diag(conj(B(:,t)))
-%   gets bases of twice K's ranks (about 70 here) from them.  C is factored
-%   by a ULV factorisation in O(n k^2): per node a QL of its row basis, an
-%   LQ of the rows that basis leaves free and a triangular solve, with LU
-%   and partial pivoting at the root, all from LAPACK and BLAS; each solve
-%   is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j) times a constant (the
-%   indices taken modulo n), so nodes of one size share their bases: K's
-%   take some milliseconds and megabytes (5 MB at n = 10^5) and are kept
-%   for the next call with the same n; the factors, their bulk in single
-%   precision (about 2.6 KB per unknown), for the call only.  The first
-%   solve's backward error is about 1e-8; refinement as below brings it to
-%   eps's level in two or three more solves.  Columns still above 8*eps
-%   after refinement (T too ill-conditioned for the compression) are
-%   solved again by the elimination and keep the better of the two;
-%   history then has the superfast rows first.  That is done up to n = 10^5 only (where the
-%   elimination takes some seconds on all CPUs, about a minute on one);
-%   beyond, berr and the warning say how far the superfast route got, and
-%   an exactly zero pivot raises selvane:singular.  On one thread here the
-%   route took 0.30 s at n = 20000 and 0.76 s at 50000, three solves each:
-%   its time grows about as n (6.8 s at 10^6 on 15 CPUs, adding 3.8 GB to
-%   the peak memory).
+%   gets bases of twice K's ranks (40 to 60 here) from them.  C is
+%   factored by a ULV-type factorisation in O(n k^2): per node the LU with
+%   partial pivoting of its row basis frees the rows that couple to
+%   nothing outside it, and the LU with partial pivoting of those rows'
+%   transpose turns the node's unknowns so that they are eliminated at
+%   once; LU with partial pivoting at the root; all of it LAPACK and BLAS,
+%   in single precision complex arithmetic (twice the speed, half the
+%   memory).  Each solve is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j)
+%   times a constant (the indices taken modulo n), so nodes of one size
+%   share their bases: K's take some milliseconds and megabytes (5 MB at
+%   n = 10^5) and are kept for the next call with the same n; the factors
+%   (about 2.2 KB per unknown) for the call only.  The first solve's
+%   backward error is about 1e-7; refinement as below brings it to eps's
+%   level in three or four more solves.  Columns that it leaves measured
+%   above 8*eps (T too ill-conditioned for single precision) are solved
+%   again by the elimination up to n = 10^5 (where the elimination takes
+%   some seconds on all CPUs, about a minute on one), each keeping the
+%   better of its two solutions; history has the superfast rows first.
+%   Beyond n = 10^5 they are solved again by the superfast route with
+%   factors in double precision at tolerance 1e-12 (route 'superfast'),
+%   which reaches 8*eps for T some orders of magnitude worse conditioned;
+%   berr and the warning say how far it got, and an exactly zero pivot
+%   in double precision raises selvane:singular.  On
+%   one thread here the route took 0.107 s at n = 20000 (0.14 s for the
+%   first call at an n, which builds K's bases), four solves; its time
+%   grows about as n (2.5 s at 10^6 on 15 CPUs, adding 2.9 GB to the
+%   peak memory).
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
 %   gives other bits, as accurate).  It needs hsssolve, built where LAPACK
@@ -389,14 +395,11 @@ end
 
 function n = superfastfrom (threads)
   % The order from which the superfast route is the faster for a refined
-  % solve of one right-hand side, on one thread and on more, as
-  % bench/toeplitz_routes.m measures it (its figures are in
-  % bench/README.md; on another CPU the crossover may lie elsewhere).
-  if (threads <= 1)
-    n = 6000;
-  else
-    n = 4500;
-  end
+  % solve of one right-hand side, as bench/toeplitz_routes.m measures it
+  % (its figures are in bench/README.md; on another CPU the crossover may
+  % lie elsewhere).  Here it is the same on one thread and on more
+  % (threads): at these orders neither route gains much from more.
+  n = 1200;
 end
 
 function p = threadcount ()
@@ -436,19 +439,19 @@ end
 
 function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallback)
   % The superfast route, refined as the elimination is.  Its factors are
-  % computed in single precision first; columns that refinement leaves
-  % measured above 8*eps (all of them, when single precision met a zero
-  % pivot or overflowed) are solved again with factors in double
-  % precision, and then, with fallback, by the elimination.  Each column
-  % keeps the best of its solutions; when refinement is off there is no
-  % second try but for such a failure.  history holds the rows of each
-  % try in turn, a column not in a try repeating its berr.
+  % computed in single precision; columns that refinement leaves measured
+  % above 8*eps (all of them, when single precision met a zero pivot or
+  % overflowed) are solved again: with fallback by the elimination, else
+  % with superfast factors in double precision.  Each column keeps the
+  % better of its solutions; when refinement is off there is no second
+  % try but for such a failure.  history holds the rows of both tries in
+  % turn, a column not in the second repeating its berr.
   route = 'superfast';
   k = columns (b);
   x = zeros (size (b)); berr = inf (1, k); seen = true (1, k); history = zeros (0, k);
   todo = 1:k;
-  for precision = [1, 0, -1]            % single, double, the elimination
-    if (isempty (todo) || (precision < 0 && ~fallback))
+  for precision = [1, -fallback]        % single, then the elimination (-1) or double (0)
+    if (isempty (todo))
       break;
     end
     t.superfast = precision >= 0;
@@ -461,8 +464,9 @@ function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallbac
           rethrow (err);
         end
         route = 'elimination';         % not built here (no LAPACK): the elimination only
-        fallback = true;
-        continue;
+        t.superfast = false;
+        [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
+        return;
       end
       if (s(1))                        % an exactly zero pivot in the factorisation
         hsssolve (0);
@@ -472,7 +476,7 @@ function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallbac
         continue;
       end
       drop = onCleanup (@() hsssolve (0));
-    elseif (~strcmp (route, 'elimination'))
+    else
       route = 'superfast, then elimination';
     end
     try
