@@ -116,8 +116,12 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   Accuracy.  Backward errors as above, but with the residual computed
 %   in double-double arithmetic from T formed densely (not by the FFTs),
 %   beside T\b (LAPACK's LU with partial pivoting) and a Levinson
-%   recursion (no pivoting; - where it breaks down) on the same T; n = 1000
-%   unless said, b normal random, as octave/test_accuracy.m measures them:
+%   recursion (no pivoting; - where it breaks down) on the same T, for
+%   the elimination (the superfast route's first solve is near 1e-7, and
+%   refined it comes within a few times these on the well-conditioned
+%   families, taking the elimination's result on the others; README.md
+%   has its table); n = 1000 unless said, b normal random, as
+%   octave/test_accuracy.m measures them:
 %                                cond(T)  first    refined (solves)  T\b   Levinson
 %     random real                 7e3   6.4e-15  1.2e-17 (2)  5.3e-16  1.5e-11
 %     random complex              6e2   8.9e-15  1.3e-17 (2)  6.2e-16  2.1e-14
