@@ -23,7 +23,7 @@
  *
  * What the module holds between calls, in memory of its own (freed by
  * hsssolve(-1) and when the host unloads the module): K's bases for the
- * last n, tolerance and leaf size (5 MB at n = 1e5, tolerance 1e-8), and
+ * last n, tolerance and leaf size (5 MB at n = 1e5, tolerance 1e-7), and
  * the factors of the last factorisation until hsssolve(0).
  *
  * Threads.  threads >= 1 (SELVANE_NUM_THREADS, which selvane_toeplitz
