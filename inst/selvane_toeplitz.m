@@ -69,7 +69,8 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   better of its two solutions; history has the superfast rows first.
 %   Beyond n = 10^5 they are solved again by the superfast route with
 %   factors in double precision at tolerance 1e-12 (route 'superfast'),
-%   which reaches 8*eps for T some orders of magnitude worse conditioned;
+%   which reaches 8*eps for T some orders of magnitude worse conditioned
+%   (where memory allows: those factors take about four times the room);
 %   berr and the warning say how far it got, and an exactly zero pivot
 %   in double precision raises selvane:singular.  On
 %   one thread here the route took 0.107 s at n = 20000 (0.14 s for the
@@ -464,6 +465,9 @@ function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallbac
       try
         s = hsssolve (1, t.G, t.B, tol, leaf, threadsasked (), precision);
       catch err
+        if (precision == 0 && strcmp (err.identifier, 'selvane:outOfMemory'))
+          break;                       % no room for factors in double: the first try's x stands
+        end
         if (~any (strcmp (err.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})))
           rethrow (err);
         end

@@ -196,10 +196,13 @@ function threads ()
   back = onCleanup (@() setenv ('SELVANE_NUM_THREADS', old));
   setenv ('SELVANE_NUM_THREADS', '1');
   [x1, berr1, h1] = selvane_toeplitz (c, r, b, 0, 'superfast');
+  y1 = selvane_toeplitz (c, r, b(:, 1), 10, 'superfast');   % one column, refined: the level-2 routines
   for t = {'2', '5', '16', ''}
     setenv ('SELVANE_NUM_THREADS', t{1});
     [x, berr, h] = selvane_toeplitz (c, r, b, 0, 'superfast');
     expect (isequal (x, x1) && isequal (berr, berr1), 'SELVANE_NUM_THREADS=%s: other bits', t{1});
+    y = selvane_toeplitz (c, r, b(:, 1), 10, 'superfast');
+    expect (isequal (y, y1), 'SELVANE_NUM_THREADS=%s: other bits for one column', t{1});
   end
 end
 
