@@ -41,9 +41,9 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   n = 400, the elimination below n = 1200 and the superfast route from
 %   there, on one thread (SELVANE_NUM_THREADS = 1) as on more: the
 %   crossover measured here, where on one thread a refined solve took
-%   0.0055 s by the elimination against 0.0054 by the superfast route at
-%   n = 1100, 0.0077 against 0.0059 at 1400, 0.0142 against 0.0096 at
-%   2000 and 1.25 s against 0.107 at 20000 (a Levinson recursion 0.95 s).
+%   0.0050 s by the elimination against 0.0055 by the superfast route at
+%   n = 1000, 0.0066 against 0.0057 at 1200, 0.0142 against 0.0102 at
+%   2000 and 1.28 s against 0.096 at 20000 (a Levinson recursion 0.89 s).
 %     The superfast route.  The indices split into the arcs of a binary
 %   tree (leaves of at most 128); K(i,j) = 1/(x(i) - y(j)), which depends
 %   on n alone, gets nested interpolative bases at tolerance 1e-7 (each
@@ -73,9 +73,9 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   (where memory allows: those factors take about four times the room);
 %   berr and the warning say how far it got, and an exactly zero pivot
 %   in double precision raises selvane:singular.  On
-%   one thread here the route took 0.107 s at n = 20000 (0.14 s for the
+%   one thread here the route took 0.096 s at n = 20000 (0.12 s for the
 %   first call at an n, which builds K's bases), four solves; its time
-%   grows about as n (2.5 s at 10^6 on 15 CPUs, adding 2.9 GB to the
+%   grows about as n (2.2 s at 10^6 on 15 CPUs, adding 2.9 GB to the
 %   peak memory).
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
