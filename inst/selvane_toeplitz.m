@@ -72,11 +72,10 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   which reaches 8*eps for T some orders of magnitude worse conditioned
 %   (where memory allows: those factors take about four times the room);
 %   berr and the warning say how far it got, and an exactly zero pivot
-%   in double precision raises selvane:singular.  On
-%   one thread here the route took 0.096 s at n = 20000 (0.12 s for the
-%   first call at an n, which builds K's bases), four solves; its time
-%   grows about as n (2.2 s at 10^6 on 15 CPUs, adding 2.9 GB to the
-%   peak memory).
+%   in double precision raises selvane:singular.  On one thread here the
+%   route took 0.096 s at n = 20000 (0.12 s for the first call at an n,
+%   which builds K's bases), four solves; its time grows about as n
+%   (2.2 s at 10^6 on 15 CPUs, adding 2.9 GB to the peak memory).
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
 %   gives other bits, as accurate).  It needs hsssolve, built where LAPACK
@@ -432,8 +431,9 @@ function [tol, leaf] = superfastparameters (precision)
   % (bench/README.md).  With factors in single precision (precision 1),
   % which add an error of their own near 1e-7, a tighter tolerance costs
   % rank and time and saves no solve.  The second try, in double, is for
-  % T too ill-conditioned for that: refinement gains about tol*cond(T) a
-  % step, so its tolerance is much tighter.
+  % T too ill-conditioned for that: each step of refinement shrinks the
+  % error by a factor of about tol*cond(T), so its tolerance is much
+  % tighter.
   if (precision)
     tol = 1e-7;
   else
