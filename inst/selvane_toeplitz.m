@@ -40,38 +40,44 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   or 'elimination' (steps = [] before it keeps the default); the fourth output
 %   says which ran: 'dense' (T\b), 'elimination', 'superfast', or
 %   'superfast, then elimination' (see below).  'auto' takes T\b up to
-%   n = 400, the elimination below n = 6000 on one thread
-%   (SELVANE_NUM_THREADS = 1) and below n = 4500 on more, the superfast
-%   route from there: the crossovers measured here, where on one thread
-%   the two took 0.068 and 0.070 s at n = 5000, the elimination 0.27 s
-%   against the superfast route's 0.15 at 10000 and 1.2 s against 0.30 at
-%   20000 (a Levinson recursion 0.56 s); on 15 CPUs 0.045 s against 0.058
-%   at n = 4000, 0.069 against 0.035 at 5000.
+%   n = 400, the elimination below n = 1200 and the superfast route from
+%   there, on one thread (SELVANE_NUM_THREADS = 1) as on more: the
+%   crossover measured here, where on one thread a refined solve took
+%   0.0050 s by the elimination against 0.0055 by the superfast route at
+%   n = 1000, 0.0066 against 0.0057 at 1200, 0.0142 against 0.0102 at
+%   2000 and 1.28 s against 0.096 at 20000 (a Levinson recursion 0.89 s).
 %     The superfast route.  The indices split into the arcs of a binary
 %   tree (leaves of at most 128); K(i,j) = 1/(x(i) - y(j)), which depends
-%   on n alone, gets nested interpolative bases at tolerance 1e-8 (each
+%   on n alone, gets nested interpolative bases at tolerance 1e-7 (each
 %   arc's rows and columns against its neighbours' and against proxy
 %   points round it), and C = sum of diag(G(:,t))*K*diag(conj(B(:,t)))
-%   gets bases of twice K's ranks (about 70 here) from them.  C is factored
-%   by a ULV factorisation in O(n k^2): per node a QL of its row basis, an
-%   LQ of the rows that basis leaves free and a triangular solve, with LU
-%   and partial pivoting at the root, all from LAPACK and BLAS; each solve
-%   is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j) times a constant (the
-%   indices taken modulo n), so nodes of one size share their bases: K's
-%   take some milliseconds and megabytes (5 MB at n = 10^5) and are kept
-%   for the next call with the same n; the factors, their bulk in single
-%   precision (about 2.6 KB per unknown), for the call only.  The first
-%   solve's backward error is about 1e-8; refinement as below brings it to
-%   eps's level in two or three more solves.  Columns still above 8*eps
-%   after refinement (T too ill-conditioned for the compression) are
-%   solved again by the elimination and keep the better of the two;
-%   history then has the superfast rows first.  That is done up to n = 10^5 only (where the
-%   elimination takes some seconds on all CPUs, about a minute on one);
-%   beyond, berr and the warning say how far the superfast route got, and
-%   an exactly zero pivot raises selvane:singular.  On one thread here the
-%   route took 0.30 s at n = 20000 and 0.76 s at 50000, three solves each:
-%   its time grows about as n (6.8 s at 10^6 on 15 CPUs, adding 3.8 GB to
-%   the peak memory).
+%   gets bases of twice K's ranks (40 to 60 here) from them.  C is
+%   factored by a ULV-type factorisation in O(n k^2): per node the LU with
+%   partial pivoting of its row basis frees the rows that couple to
+%   nothing outside it, and the LU with partial pivoting of those rows'
+%   transpose turns the node's unknowns so that they are eliminated at
+%   once; LU with partial pivoting at the root; all of it LAPACK and BLAS,
+%   in single precision complex arithmetic (twice the speed, half the
+%   memory).  Each solve is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j)
+%   times a constant (the indices taken modulo n), so nodes of one size
+%   share their bases: K's take some milliseconds and megabytes (5 MB at
+%   n = 10^5) and are kept for the next call with the same n; the factors
+%   (about 2.2 KB per unknown) for the call only.  The first solve's
+%   backward error is about 1e-7; refinement as below brings it to eps's
+%   level in three or four more solves.  Columns that it leaves measured
+%   above 8*eps (T too ill-conditioned for single precision) are solved
+%   again by the elimination up to n = 10^5 (where the elimination takes
+%   some seconds on all CPUs, about a minute on one), each keeping the
+%   better of its two solutions; history has the superfast rows first.
+%   Beyond n = 10^5 they are solved again by the superfast route with
+%   factors in double precision at tolerance 1e-12 (route 'superfast'),
+%   which reaches 8*eps for T some orders of magnitude worse conditioned
+%   (where memory allows: those factors take about four times the room);
+%   berr and the warning say how far it got, and an exactly zero pivot
+%   in double precision raises selvane:singular.  On one thread here the
+%   route took 0.096 s at n = 20000 (0.12 s for the first call at an n,
+%   which builds K's bases), four solves; its time grows about as n
+%   (2.2 s at 10^6 on 15 CPUs, adding 2.9 GB to the peak memory).
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
 %   gives other bits, as accurate).  It needs hsssolve, built where LAPACK
@@ -112,8 +118,12 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   Accuracy.  Backward errors as above, but with the residual computed
 %   in double-double arithmetic from T formed densely (not by the FFTs),
 %   beside T\b (LAPACK's LU with partial pivoting) and a Levinson
-%   recursion (no pivoting; - where it breaks down) on the same T; n = 1000
-%   unless said, b normal random, as octave/test_accuracy.m measures them:
+%   recursion (no pivoting; - where it breaks down) on the same T, for
+%   the elimination (the superfast route's first solve is near 1e-7, and
+%   refined it comes within a few times these on the well-conditioned
+%   families, taking the elimination's result on the others; README.md
+%   has its table); n = 1000 unless said, b normal random, as
+%   octave/test_accuracy.m measures them:
 %                                cond(T)  first    refined (solves)  T\b   Levinson
 %     random real                 7e3   6.4e-15  1.2e-17 (2)  5.3e-16  1.5e-11
 %     random complex              6e2   8.9e-15  1.3e-17 (2)  6.2e-16  2.1e-14
@@ -392,14 +402,11 @@ end
 
 function n = superfastfrom (threads)
   % The order from which the superfast route is the faster for a refined
-  % solve of one right-hand side, on one thread and on more, as
-  % bench/toeplitz_routes.m measures it (its figures are in
-  % bench/README.md; on another CPU the crossover may lie elsewhere).
-  if (threads <= 1)
-    n = 6000;
-  else
-    n = 4500;
-  end
+  % solve of one right-hand side, as bench/toeplitz_routes.m measures it
+  % (its figures are in bench/README.md; on another CPU the crossover may
+  % lie elsewhere).  Here it is the same on one thread and on more
+  % (threads): at these orders neither route gains much from more.
+  n = 1200;
 end
 
 function p = threadcount ()
@@ -422,58 +429,85 @@ function p = threadsasked ()
   end
 end
 
-function [tol, leaf] = superfastparameters ()
-  % The compression's tolerance and leaf size, chosen by measurement.
-  tol = 1e-8;
+function [tol, leaf] = superfastparameters (precision)
+  % The compression's tolerance and leaf size, chosen by measurement
+  % (bench/README.md).  With factors in single precision (precision 1),
+  % which add an error of their own near 1e-7, a tighter tolerance costs
+  % rank and time and saves no solve.  The second try, in double, is for
+  % T too ill-conditioned for that: each step of refinement shrinks the
+  % error by a factor of about tol*cond(T), so its tolerance is much
+  % tighter.
+  if (precision)
+    tol = 1e-7;
+  else
+    tol = 1e-12;
+  end
   leaf = 128;
 end
 
 function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallback)
-  % The superfast route, refined as the elimination is; with fallback,
-  % columns it leaves above 8*eps (T ill-conditioned for the compression)
-  % are solved again by the elimination, and each column keeps the better
-  % of the two (not when refinement is off).  history holds both routes'
-  % rows, the superfast ones first.
+  % The superfast route, refined as the elimination is.  Its factors are
+  % computed in single precision; columns that refinement leaves measured
+  % above 8*eps (all of them, when single precision met a zero pivot or
+  % overflowed) are solved again: with fallback by the elimination, else
+  % with superfast factors in double precision.  Each column keeps the
+  % better of its solutions; when refinement is off there is no second
+  % try but for such a failure.  history holds the rows of both tries in
+  % turn, a column not in the second repeating its berr.
   route = 'superfast';
-  [tol, leaf] = superfastparameters ();
-  try
-    s = hsssolve (1, t.G, t.B, tol, leaf, threadsasked ());
-  catch err
-    if (~any (strcmp (err.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})))
-      rethrow (err);
+  k = columns (b);
+  x = zeros (size (b)); berr = inf (1, k); seen = true (1, k); history = zeros (0, k);
+  todo = 1:k;
+  for precision = [1, -fallback]        % single, then the elimination (-1) or double (0)
+    if (isempty (todo))
+      break;
     end
-    s = [];                            % not built here (no LAPACK): the elimination only
-  end
-  if (~isempty (s) && s(1))
-    hsssolve (0);                      % an exactly zero pivot in the factorisation
-    if (~fallback)
-      error ('selvane:singular', 'selvane_toeplitz: T is singular (the superfast factorisation met an exactly zero pivot)');
-    end
-  end
-  if (isempty (s) || s(1))
-    [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
-    route = 'elimination';
-    if (~isempty (s))
+    t.superfast = precision >= 0;
+    if (t.superfast)
+      [tol, leaf] = superfastparameters (precision);
+      try
+        s = hsssolve (1, t.G, t.B, tol, leaf, threadsasked (), precision);
+      catch err
+        if (precision == 0 && strcmp (err.identifier, 'selvane:outOfMemory'))
+          break;                       % no room for factors in double: the first try's x stands
+        end
+        if (~any (strcmp (err.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})))
+          rethrow (err);
+        end
+        route = 'elimination';         % not built here (no LAPACK): the elimination only
+        t.superfast = false;
+        [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
+        return;
+      end
+      if (s(1))                        % an exactly zero pivot in the factorisation
+        hsssolve (0);
+        if (precision == 0 && ~fallback)
+          error ('selvane:singular', 'selvane_toeplitz: T is singular (the superfast factorisation met an exactly zero pivot)');
+        end
+        continue;
+      end
+      drop = onCleanup (@() hsssolve (0));
+    else
       route = 'superfast, then elimination';
     end
-    return;
-  end
-  drop = onCleanup (@() hsssolve (0));
-  t.superfast = true;
-  [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
-  clear drop;
-  bad = find (berr > 8 * eps);
-  if (~isempty (bad) && steps > 0 && fallback)
-    t.superfast = false;
-    [xe, berre, he, seene] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b(:, bad), steps);
-    better = berre < berr(bad);
-    x(:, bad(better)) = xe(:, better);
-    berr(bad(better)) = berre(better);
-    seen(bad(better)) = seene(better);
-    more = repmat (berr, rows (he), 1);
-    more(:, bad) = min (he, berr(bad));
+    try
+      [xs, bs, hs, ss] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b(:, todo), steps);
+    catch err
+      if (precision ~= 1 || ~strcmp (err.identifier, 'selvane:singular'))
+        rethrow (err);
+      end
+      xs = x(:, todo); bs = inf (size (todo)); hs = zeros (0, numel (todo)); ss = true (size (todo));
+    end
+    clear drop;
+    better = bs < berr(todo);
+    x(:, todo(better)) = xs(:, better);
+    seen(todo(better)) = ss(better);
+    more = repmat (berr, rows (hs), 1);
+    more(:, todo) = min (hs, berr(todo));
+    berr(todo(better)) = bs(better);
     history = [history; more];
-    route = 'superfast, then elimination';
+    failed = isinf (berr(todo));
+    todo = todo(failed | (berr(todo) > 8 * eps & seen(todo) & steps > 0));
   end
 end
 

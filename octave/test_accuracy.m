@@ -73,8 +73,9 @@ function toeplitzcase (n, kind, param, bound0, bound1, scale, levinson, withinfi
   end
   b = randn (n, 1);
   T = toeplitz (c, r);
-  x0 = selvane_toeplitz (scale * c, scale * r, b, 0);
-  [x, berr, history] = selvane_toeplitz (scale * c, scale * r, b);
+  % the elimination's accuracy (the default takes the superfast route from n = 1200)
+  x0 = selvane_toeplitz (scale * c, scale * r, b, 0, 'elimination');
+  [x, berr, history] = selvane_toeplitz (scale * c, scale * r, b, [], 'elimination');
   % The backward error does not change with the scale: measure on T.
   [~, e0] = exact_residual (T, scale * x0, b);
   [~, e] = exact_residual (T, scale * x, b);

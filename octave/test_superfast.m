@@ -14,6 +14,7 @@ function test_superfast ()
     'exact backward errors within 20 times those of T\b, never worse than the elimination', @accuracy
     'the factored compression solves the dense Cauchy-like system to its tolerance', @compression
     'an independent FFT residual at n = 30000 agrees with berr', @fftresidual
+    'beyond n = 1e5, too ill-conditioned for single precision: factored again in double', @doubleretry
     'columns it cannot bring to 8*eps go to the elimination; an exactly singular T still fails', @fallback
     'the same bits for every thread count', @threads
     'unloaded with clear functions: no mapping, no thread left, the same bits after', @unload
@@ -70,8 +71,9 @@ function compression ()
   % residual of C*z = b is about the compression's tolerance, and falls
   % with it; small orders (one leaf, a few levels), an odd order, and
   % leaves of 16 for levels of 16 nodes and more (which share one
-  % compression per size of node) above the leaves.  The compact factors
-  % (the default, single precision) add about 1e-8 whatever the tolerance.
+  % compression per size of node) above the leaves.  Factors in single
+  % precision (the default) add about 1e-7 whatever the tolerance, and
+  % take half the memory.
   here = fileparts (which ('selvane_toeplitz'));
   old = cd (fullfile (here, 'private'));
   back = onCleanup (@() cd (old));
@@ -90,12 +92,16 @@ function compression ()
         expect (res <= max (last, 10 * eps), 'n = %d, tol %g: residual %g above the looser tolerance''s %g', n, tol, res, last);
         expect (s(1) == 0 && (n > leaf || s(2) == 0), 'n = %d: stats %s', n, mat2str (s));
         last = res;
+        z1 = hsssolve (2, b(:, 1));      % one column: the level-2 routines
+        expect (max (abs (z1 - z(:, 1))) <= 1e-12 * max (abs (z(:, 1))), 'n = %d: one column against two', n);
         fbytes = s(5);
         s = hsssolve (1, G, B, tol, leaf, 0);
         zc = hsssolve (2, b);
         resc = max (max (abs (C * zc - b)(:)) / (norm (C, inf) * max (abs (zc(:)))), eps);
-        expect (resc <= 100 * max (tol, 1e-7), 'n = %d, tol %g, compact: relative residual %g', n, tol, resc);
-        expect (n <= leaf || s(5) < fbytes - (n > 500) * 0.25 * fbytes, 'n = %d: compact factors of %d bytes, not %d', n, s(5), fbytes);
+        z1 = hsssolve (2, b(:, 2));
+        expect (max (abs (z1 - zc(:, 2))) <= 1e-5 * max (abs (zc(:, 2))), 'n = %d, single: one column against two', n);
+        expect (resc <= 100 * max (tol, 1e-7), 'n = %d, tol %g, single: relative residual %g', n, tol, resc);
+        expect (s(5) < 0.75 * fbytes, 'n = %d: single factors of %d bytes, not %d', n, s(5), fbytes);
       end
     end
     hsssolve (0);
@@ -118,6 +124,25 @@ function fftresidual ()
   expect (strcmp (route, 'superfast') && berr <= 8 * eps && e <= 16 * eps, ...
           'route %s, berr %g, independent FFT residual %g', route, berr, e);
   expect (rows (history) <= 6, '%d solves', rows (history));
+end
+
+function doubleretry ()
+  % Beyond n = 1e5, where the elimination is not tried: Gaussian, s = 2
+  % (cond about 1e9), on which refinement on the single factors stops
+  % gaining at once; the factors in double (a tighter compression) bring
+  % it to the FFT residual's level in two solves, still by the superfast
+  % route.  An independent FFT residual checks berr.
+  n = 100001;
+  [c, r] = toeplitz_family ('gaussian', n, 2);
+  b = randn (n, 1);
+  [x, berr, history, route] = selvane_toeplitz (c, r, b, 10, 'superfast');
+  tx = ifft (fft ([c; 0; r(n:-1:2)]) .* fft ([x; zeros(n, 1)]));
+  w = cumsum ([0; abs(r(n:-1:2)); abs(c)]);
+  e = max (abs (b - real (tx(1:n)))) / (max (w(n+1:2*n) - w(1:n)) * max (abs (x)) + max (abs (b)));
+  expect (strcmp (route, 'superfast') && berr <= 1e-13 && e <= 2 * berr, 'route %s, berr %g, FFT residual %g', ...
+          route, berr, e);
+  expect (rows (history) >= 3 && history(2) > 1e-8 && isequal (history(end), berr), 'history %s', ...
+          mat2str (history', 3));
 end
 
 function fallback ()
@@ -173,10 +198,13 @@ function threads ()
   back = onCleanup (@() setenv ('SELVANE_NUM_THREADS', old));
   setenv ('SELVANE_NUM_THREADS', '1');
   [x1, berr1, h1] = selvane_toeplitz (c, r, b, 0, 'superfast');
+  y1 = selvane_toeplitz (c, r, b(:, 1), 10, 'superfast');   % one column, refined: the level-2 routines
   for t = {'2', '5', '16', ''}
     setenv ('SELVANE_NUM_THREADS', t{1});
     [x, berr, h] = selvane_toeplitz (c, r, b, 0, 'superfast');
     expect (isequal (x, x1) && isequal (berr, berr1), 'SELVANE_NUM_THREADS=%s: other bits', t{1});
+    y = selvane_toeplitz (c, r, b(:, 1), 10, 'superfast');
+    expect (isequal (y, y1), 'SELVANE_NUM_THREADS=%s: other bits for one column', t{1});
   end
 end
 

@@ -3,10 +3,11 @@
  * route behind selvane_toeplitz (src/hss).  Internal: selvane_toeplitz
  * calls it after checking and scaling its data.
  *
- *   s = hsssolve(1, G, B, tol, leafsize, threads [, compact])
+ *   s = hsssolve(1, G, B, tol, leafsize, threads [, single])
  *                                          factor C, hold the factors
- *                                          (compact, default 1: their bulk
- *                                          in single precision, see hss.h)
+ *                                          (single, default 1: factored
+ *                                          and solved in single precision,
+ *                                          see hss.h; 0: in double)
  *   z = hsssolve(2, b)                     solve C z = b with them
  *   hsssolve(0)                            drop the factors (and K's bases
  *                                          beyond 256 MB)
@@ -22,7 +23,7 @@
  *
  * What the module holds between calls, in memory of its own (freed by
  * hsssolve(-1) and when the host unloads the module): K's bases for the
- * last n, tolerance and leaf size (5 MB at n = 1e5, tolerance 1e-8), and
+ * last n, tolerance and leaf size (5 MB at n = 1e5, tolerance 1e-7), and
  * the factors of the last factorisation until hsssolve(0).
  *
  * Threads.  threads >= 1 (SELVANE_NUM_THREADS, which selvane_toeplitz
@@ -109,7 +110,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     }
     if (op == 1) {
         if (nrhs != 6 && nrhs != 7)
-            refuse("selvane:nargin", "hsssolve: factoring needs G, B, tol, leafsize, threads [, compact]");
+            refuse("selvane:nargin", "hsssolve: factoring needs G, B, tol, leafsize, threads [, single]");
         for (int i = 1; i < nrhs; ++i)
             checkarray(prhs[i],
                        i == 1   ? "G"
@@ -117,11 +118,11 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
                        : i == 3 ? "tol"
                        : i == 4 ? "leafsize"
                        : i == 5 ? "threads"
-                                : "compact",
+                                : "single",
                        text);
         if (nrhs == 7 && mxGetNumberOfElements(prhs[6]) != 1)
-            refuse("selvane:badArgument", "hsssolve: compact must be a scalar");
-        const bool compact = nrhs == 7 ? mxGetScalar(prhs[6]) != 0 : true;
+            refuse("selvane:badArgument", "hsssolve: single must be a scalar");
+        const bool insingle = nrhs == 7 ? mxGetScalar(prhs[6]) != 0 : true;
         const mxArray *G = prhs[1], *B = prhs[2];
         const int n = rowsof(G);
         if (colsof(G) != 2 || colsof(B) != 2 || rowsof(B) != n || mxGetNumberOfElements(G) != size_t(2) * n)
@@ -155,7 +156,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
                 if (!info) {
                     std::unique_ptr<ulvfactor> f(new ulvfactor);
                     info = factor(*f, *heldbasis, mxGetPr(G), mxIsComplex(G) ? mxGetPi(G) : nullptr, mxGetPr(B),
-                                  mxIsComplex(B) ? mxGetPi(B) : nullptr, threads, compact);
+                                  mxIsComplex(B) ? mxGetPi(B) : nullptr, threads, insingle);
                     if (!info) heldfactor = std::move(f);
                 }
             } catch (const std::bad_alloc &) {

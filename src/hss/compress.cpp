@@ -153,7 +153,7 @@ int columnid(cplx *a, int m, int s, double tol, workspace &w, int *skel, cplx *W
     const double first = p > 0 ? std::abs(a[0]) : 0.0;
     while (k < p && first > 0 && std::abs(a[k + size_t(k) * lda]) > tol * first) ++k;
     // T = R11 \ R12 in place of R12
-    lapack::trsm('L', 'U', 'N', 'N', k, s - k, 1.0, a, lda, a + size_t(k) * lda, lda);
+    lapack::trsm('L', 'U', 'N', 'N', k, s - k, cplx(1.0), a, lda, a + size_t(k) * lda, lda);
     for (int j = 0; j < s; ++j) {
         cplx *col = W + size_t(w.jpvt[j] - 1) * std::max(1, k);
         if (j < k)

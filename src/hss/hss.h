@@ -34,15 +34,18 @@
  * the block between two siblings is diag(Kb, Kb) with Kb = K(row
  * skeleton, column skeleton): ranks twice K's.
  *
- * Factorisation (ulvfactor).  Bottom-up, node by node: an orthogonal
- * transform from the left (QL of the row basis) leaves m - ru rows of the
- * node free of any coupling outside it; an LQ of those rows, applied to
- * the node's columns, makes them lower triangular in m - ru new unknowns,
- * eliminated at once; the remaining ru rows and columns meet the sibling's
- * at the parent, and the root is factored by LU with partial pivoting.
- * Only unitary transforms and triangular solves with blocks of rows of the
- * transformed matrix, which are nonsingular when C is: no pivot of the
- * eliminations can be zero unless C is singular.
+ * Factorisation (ulvfactor).  Bottom-up, node by node: a transform from
+ * the left (from the LU with partial pivoting of the row basis) leaves
+ * m - ru rows of the node free of any coupling outside it; a transform
+ * of the node's columns (from the LU with partial pivoting of those rows'
+ * conjugate transpose) makes them triangular in m - ru new unknowns,
+ * eliminated at once; the remaining ru rows and columns meet the
+ * sibling's at the parent, and the root is factored by LU with partial
+ * pivoting.  The transforms' multipliers are bounded by 1 (apart from
+ * the inverses of unit triangles, which partial pivoting keeps small in
+ * practice, as in Gaussian elimination); the pivots of the eliminated
+ * unknowns are those of the free rows, whose rank is full when C is
+ * nonsingular.  It runs in double or in single precision (see factor).
  *
  * Dense blocks come from LAPACK and BLAS.  Nodes of one level are
  * independent and are shared out among a team of the module's pool; each
@@ -125,53 +128,66 @@ struct unwritten : std::allocator<T> {
         ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
     }
 };
-using block = std::vector<cplx, unwritten<cplx>>;
-using packedblock = std::vector<std::complex<float>, unwritten<std::complex<float>>>;
+template <class S>
+using blockof = std::vector<S, unwritten<S>>;
+using cplxf = std::complex<float>;
 
-/* One node of the factorisation: what the solves need. */
+/* One node of the factorisation, in the element type S of the factors: what the solves need. */
+template <class S>
 struct ulvnode {
     int m = 0, ru = 0, rv = 0, e = 0;  // size, basis ranks, eliminated unknowns
-    block uq, tauu;                    // QL of the row basis (m x ru), when e > 0
-    block top;                         // first e rows of the transformed block: L and the LQ's reflectors (e x m)
-    block taul;                        // the LQ's scalars (e)
-    block d21;                         // the remaining rows against the eliminated unknowns ((m-e) x e)
-    block vh1;                         // the column basis against them (rv x e)
-    block ut;                          // the remaining rows' basis ((m-e) x ru) when e = 0 (else in uq)
-    block s12, s21;                    // at a parent: K between its children's skeletons
-    // compact factors: uq, top, d21 and vh1 one after the other, in single
-    // precision (those four fields then empty)
-    packedblock packed;
+    blockof<int> p1, p2;               // when e > 0: the row interchanges of U's LU (ru), of the free rows' LU (e)
+    blockof<S> xl;                     // Lb La^-1 (e x ru): what the free rows take of the pivot rows
+    blockof<S> lu;                     // LU of the free rows' conjugate transpose (m x e): L1, L2 and U2
+    blockof<S> d21;                    // the remaining rows against the eliminated unknowns ((m-e) x e)
+    blockof<S> vh1;                    // the column basis against them (rv x e)
+    blockof<S> ut;                     // the remaining rows' basis ((m-e) x ru)
+    blockof<S> s12, s21;               // at a parent: K between its children's skeletons
     // passed to the parent, then dropped
-    block dt, vt;  // (m-e) x (m-e), rv x (m-e)
+    blockof<S> dt, vt;  // (m-e) x (m-e), rv x (m-e)
+};
+
+/* The factors in one element type: the nodes, K's interpolations rounded to it, the root's LU. */
+template <class S>
+struct ulvparts {
+    std::vector<ulvnode<S>> node;
+    std::vector<std::vector<S>> interp;  // kb.interp in S
+    blockof<S> root;
+    size_t bytes() const;
 };
 
 struct ulvfactor {
     int n = 0;
     const kbasis *kb = nullptr;
-    std::vector<ulvnode> node;
-    block root;  // the root's LU
-    std::vector<int> ipiv;
+    bool single = false;    // factors computed and kept in single precision (see factor)
+    ulvparts<cplx> d;       // the factors when in double precision
+    ulvparts<cplxf> s;      // and when in single
+    std::vector<int> ipiv;  // the root's pivots
     bool singular = false;  // an exactly zero pivot (C singular to the factorisation)
-    bool compact = false;   // factors kept in single precision (see factor)
     size_t bytes() const;
 };
 
 /*
  * Factors C given by G and B (n x 2 each, column-major, real and imaginary
  * parts apart; gi or bi may be null for real data).  Returns 0 or a LAPACK
- * info as buildkbasis does; f.singular tells of a zero pivot.  compact
- * keeps the bulk of the factors (the reflectors, the triangles and the
- * blocks against the eliminated unknowns) in single precision, half the
- * memory: the factorisation is computed in double, and the solves then
- * invert a matrix within about 1e-7 of the factored one, which refinement
- * absorbs as it does the compression's error.
+ * info as buildkbasis does; f.singular tells of a zero pivot.  single
+ * does the whole factorisation, and the solves, in single precision
+ * complex arithmetic (twice the BLAS's throughput, half the memory): the
+ * blocks of C and K are formed in double and rounded once, and the
+ * solves then invert a matrix within about 1e-7 relative of C, which
+ * refinement absorbs as it does the compression's error (where T's
+ * condition allows; else the caller factors again in double).  A zero
+ * pivot or an overflow in single precision says nothing of C itself.
  */
 int factor(ulvfactor &f, const kbasis &kb, const double *gr, const double *gi, const double *br, const double *bi,
-           int threads, bool compact = false);
+           int threads, bool single = false);
 
 /*
  * Solves C z = b for nrhs columns: b (n x nrhs, complex, column-major) is
- * overwritten by z.  Returns 0 or a LAPACK info.
+ * overwritten by z.  Returns 0 or a LAPACK info.  With single factors each
+ * column is scaled by a power of two to a largest entry near 1 before it
+ * is rounded to single precision (and scaled back after), so that the
+ * small residuals of refinement stay far from underflow.
  */
 int solve(const ulvfactor &f, cplx *b, int nrhs, int threads);
 

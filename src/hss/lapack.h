@@ -8,37 +8,42 @@
 #ifndef SELVANE_HSS_LAPACK_H
 #define SELVANE_HSS_LAPACK_H
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 
 using cplx = std::complex<double>;
+using cplxf = std::complex<float>;
 
 extern "C" {
 void zgeqp3_(const int *m, const int *n, cplx *a, const int *lda, int *jpvt, cplx *tau, cplx *work, const int *lwork,
              double *rwork, int *info);
-void zgeqlf_(const int *m, const int *n, cplx *a, const int *lda, cplx *tau, cplx *work, const int *lwork, int *info);
-void zunmql_(const char *side, const char *trans, const int *m, const int *n, const int *k, const cplx *a,
-             const int *lda, const cplx *tau, cplx *c, const int *ldc, cplx *work, const int *lwork, int *info, size_t,
-             size_t);
-void zgelqf_(const int *m, const int *n, cplx *a, const int *lda, cplx *tau, cplx *work, const int *lwork, int *info);
-void zunmlq_(const char *side, const char *trans, const int *m, const int *n, const int *k, const cplx *a,
-             const int *lda, const cplx *tau, cplx *c, const int *ldc, cplx *work, const int *lwork, int *info, size_t,
-             size_t);
 void zgetrf_(const int *m, const int *n, cplx *a, const int *lda, int *ipiv, int *info);
 void zgetrs_(const char *trans, const int *n, const int *nrhs, const cplx *a, const int *lda, const int *ipiv, cplx *b,
              const int *ldb, int *info, size_t);
 void ztrsm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
             const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t, size_t);
-void ztrmm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
-            const cplx *alpha, const cplx *a, const int *lda, cplx *b, const int *ldb, size_t, size_t, size_t, size_t);
-void ztrmv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda, cplx *x,
-            const int *incx, size_t, size_t, size_t);
 void zgemv_(const char *trans, const int *m, const int *n, const cplx *alpha, const cplx *a, const int *lda,
             const cplx *x, const int *incx, const cplx *beta, cplx *y, const int *incy, size_t);
 void ztrsv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplx *a, const int *lda, cplx *x,
             const int *incx, size_t, size_t, size_t);
 void zgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const cplx *alpha,
             const cplx *a, const int *lda, const cplx *b, const int *ldb, const cplx *beta, cplx *c, const int *ldc,
+            size_t, size_t);
+void cgetrf_(const int *m, const int *n, cplxf *a, const int *lda, int *ipiv, int *info);
+void zlaswp_(const int *n, cplx *a, const int *lda, const int *k1, const int *k2, const int *ipiv, const int *incx);
+void claswp_(const int *n, cplxf *a, const int *lda, const int *k1, const int *k2, const int *ipiv, const int *incx);
+void cgetrs_(const char *trans, const int *n, const int *nrhs, const cplxf *a, const int *lda, const int *ipiv,
+             cplxf *b, const int *ldb, int *info, size_t);
+void ctrsm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
+            const cplxf *alpha, const cplxf *a, const int *lda, cplxf *b, const int *ldb, size_t, size_t, size_t,
+            size_t);
+void cgemv_(const char *trans, const int *m, const int *n, const cplxf *alpha, const cplxf *a, const int *lda,
+            const cplxf *x, const int *incx, const cplxf *beta, cplxf *y, const int *incy, size_t);
+void ctrsv_(const char *uplo, const char *trans, const char *diag, const int *n, const cplxf *a, const int *lda,
+            cplxf *x, const int *incx, size_t, size_t, size_t);
+void cgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const cplxf *alpha,
+            const cplxf *a, const int *lda, const cplxf *b, const int *ldb, const cplxf *beta, cplxf *c, const int *ldc,
             size_t, size_t);
 }
 
@@ -52,95 +57,146 @@ inline int geqp3(int m, int n, cplx *a, int lda, int *jpvt, cplx *tau, cplx *wor
     return info;
 }
 
-inline int geqlf(int m, int n, cplx *a, int lda, cplx *tau, cplx *work, int lwork)
+namespace raw {
+inline void getrf(const int *m, const int *n, cplx *a, const int *lda, int *ipiv, int *info)
+{
+    zgetrf_(m, n, a, lda, ipiv, info);
+}
+inline void getrf(const int *m, const int *n, cplxf *a, const int *lda, int *ipiv, int *info)
+{
+    cgetrf_(m, n, a, lda, ipiv, info);
+}
+inline void laswp(const int *n, cplx *a, const int *lda, const int *k1, const int *k2, const int *ipiv, const int *inc)
+{
+    zlaswp_(n, a, lda, k1, k2, ipiv, inc);
+}
+inline void laswp(const int *n, cplxf *a, const int *lda, const int *k1, const int *k2, const int *ipiv, const int *inc)
+{
+    claswp_(n, a, lda, k1, k2, ipiv, inc);
+}
+inline void getrs(const char *t, const int *n, const int *nrhs, const cplx *a, const int *lda, const int *ipiv, cplx *b,
+                  const int *ldb, int *info)
+{
+    zgetrs_(t, n, nrhs, a, lda, ipiv, b, ldb, info, 1);
+}
+inline void getrs(const char *t, const int *n, const int *nrhs, const cplxf *a, const int *lda, const int *ipiv,
+                  cplxf *b, const int *ldb, int *info)
+{
+    cgetrs_(t, n, nrhs, a, lda, ipiv, b, ldb, info, 1);
+}
+inline void trsv(const char *u, const char *t, const char *d, const int *m, const cplx *a, const int *lda, cplx *b,
+                 const int *inc)
+{
+    ztrsv_(u, t, d, m, a, lda, b, inc, 1, 1, 1);
+}
+inline void trsv(const char *u, const char *t, const char *d, const int *m, const cplxf *a, const int *lda, cplxf *b,
+                 const int *inc)
+{
+    ctrsv_(u, t, d, m, a, lda, b, inc, 1, 1, 1);
+}
+inline void trsm(const char *sd, const char *u, const char *t, const char *d, const int *m, const int *n,
+                 const cplx *al, const cplx *a, const int *lda, cplx *b, const int *ldb)
+{
+    ztrsm_(sd, u, t, d, m, n, al, a, lda, b, ldb, 1, 1, 1, 1);
+}
+inline void trsm(const char *sd, const char *u, const char *t, const char *d, const int *m, const int *n,
+                 const cplxf *al, const cplxf *a, const int *lda, cplxf *b, const int *ldb)
+{
+    ctrsm_(sd, u, t, d, m, n, al, a, lda, b, ldb, 1, 1, 1, 1);
+}
+inline void gemv(const char *t, const int *m, const int *n, const cplx *al, const cplx *a, const int *lda,
+                 const cplx *x, const int *incx, const cplx *be, cplx *y, const int *incy)
+{
+    zgemv_(t, m, n, al, a, lda, x, incx, be, y, incy, 1);
+}
+inline void gemv(const char *t, const int *m, const int *n, const cplxf *al, const cplxf *a, const int *lda,
+                 const cplxf *x, const int *incx, const cplxf *be, cplxf *y, const int *incy)
+{
+    cgemv_(t, m, n, al, a, lda, x, incx, be, y, incy, 1);
+}
+inline void gemm(const char *ta, const char *tb, const int *m, const int *n, const int *k, const cplx *al,
+                 const cplx *a, const int *lda, const cplx *b, const int *ldb, const cplx *be, cplx *c, const int *ldc)
+{
+    zgemm_(ta, tb, m, n, k, al, a, lda, b, ldb, be, c, ldc, 1, 1);
+}
+inline void gemm(const char *ta, const char *tb, const int *m, const int *n, const int *k, const cplxf *al,
+                 const cplxf *a, const int *lda, const cplxf *b, const int *ldb, const cplxf *be, cplxf *c,
+                 const int *ldc)
+{
+    cgemm_(ta, tb, m, n, k, al, a, lda, b, ldb, be, c, ldc, 1, 1);
+}
+}  // namespace raw
+
+template <class S>
+inline int getrf(int n, S *a, int lda, int *ipiv)
 {
     int info = 0;
-    zgeqlf_(&m, &n, a, &lda, tau, work, &lwork, &info);
+    raw::getrf(&n, &n, a, &lda, ipiv, &info);
     return info;
 }
 
-inline int unmql(char side, char trans, int m, int n, int k, const cplx *a, int lda, const cplx *tau, cplx *c, int ldc,
-                 cplx *work, int lwork)
+/* LU with partial pivoting of an m x n block. */
+template <class S>
+inline int getrf(int m, int n, S *a, int lda, int *ipiv)
 {
     int info = 0;
-    zunmql_(&side, &trans, &m, &n, &k, a, &lda, tau, c, &ldc, work, &lwork, &info, 1, 1);
+    if (m == 0 || n == 0) return 0;
+    raw::getrf(&m, &n, a, &lda, ipiv, &info);
     return info;
 }
 
-inline int gelqf(int m, int n, cplx *a, int lda, cplx *tau, cplx *work, int lwork)
+/* The row interchanges ipiv(1..k) of getrf applied to the n columns of a, in order. */
+template <class S>
+inline void laswp(int n, S *a, int lda, int k, const int *ipiv)
 {
-    int info = 0;
-    zgelqf_(&m, &n, a, &lda, tau, work, &lwork, &info);
-    return info;
+    const int one = 1;
+    if (n == 0 || k == 0) return;
+    raw::laswp(&n, a, &lda, &one, &k, ipiv, &one);
 }
 
-inline int unmlq(char side, char trans, int m, int n, int k, const cplx *a, int lda, const cplx *tau, cplx *c, int ldc,
-                 cplx *work, int lwork)
-{
-    int info = 0;
-    zunmlq_(&side, &trans, &m, &n, &k, a, &lda, tau, c, &ldc, work, &lwork, &info, 1, 1);
-    return info;
-}
-
-inline int getrf(int n, cplx *a, int lda, int *ipiv)
-{
-    int info = 0;
-    zgetrf_(&n, &n, a, &lda, ipiv, &info);
-    return info;
-}
-
-inline int getrs(int n, int nrhs, const cplx *a, int lda, const int *ipiv, cplx *b, int ldb)
+template <class S>
+inline int getrs(int n, int nrhs, const S *a, int lda, const int *ipiv, S *b, int ldb)
 {
     int info = 0;
     char t = 'N';
-    zgetrs_(&t, &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
+    raw::getrs(&t, &n, &nrhs, a, &lda, ipiv, b, &ldb, &info);
     return info;
 }
 
 /*
- * One right-hand side goes to the level-2 routines (ztrsv, zgemv): an
+ * One right-hand side goes to the level-2 routines (trsv, gemv): an
  * optimised BLAS may take a lock round its level-3 buffers, which members
  * working side by side would queue on.
  */
-inline void trsm(char side, char uplo, char transa, char diag, int m, int n, cplx alpha, const cplx *a, int lda,
-                 cplx *b, int ldb)
+template <class S>
+inline void trsm(char side, char uplo, char transa, char diag, int m, int n, S alpha, const S *a, int lda, S *b,
+                 int ldb)
 {
     if (m == 0 || n == 0) return;
-    if (n == 1 && side == 'L' && alpha == 1.0) {
+    if (n == 1 && side == 'L' && alpha == S(1)) {
         const int one = 1;
-        ztrsv_(&uplo, &transa, &diag, &m, a, &lda, b, &one, 1, 1, 1);
+        raw::trsv(&uplo, &transa, &diag, &m, a, &lda, b, &one);
         return;
     }
-    ztrsm_(&side, &uplo, &transa, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);
-}
-
-inline void trmm(char side, char uplo, char transa, char diag, int m, int n, cplx alpha, const cplx *a, int lda,
-                 cplx *b, int ldb)
-{
-    if (m == 0 || n == 0) return;
-    if (n == 1 && side == 'L' && alpha == 1.0) {
-        const int one = 1;
-        ztrmv_(&uplo, &transa, &diag, &m, a, &lda, b, &one, 1, 1, 1);
-        return;
-    }
-    ztrmm_(&side, &uplo, &transa, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);
+    raw::trsm(&side, &uplo, &transa, &diag, &m, &n, &alpha, a, &lda, b, &ldb);
 }
 
 /* c = alpha*op(a)*op(b) + beta*c; nothing when a dimension is zero (beta is then applied by the caller's choice). */
-inline void gemm(char ta, char tb, int m, int n, int k, cplx alpha, const cplx *a, int lda, const cplx *b, int ldb,
-                 cplx beta, cplx *c, int ldc)
+template <class S>
+inline void gemm(char ta, char tb, int m, int n, int k, S alpha, const S *a, int lda, const S *b, int ldb, S beta, S *c,
+                 int ldc)
 {
     if (m == 0 || n == 0) return;
     if (n == 1 && tb == 'N') {
         const int one = 1;
         if (k == 0) {
-            for (int i = 0; i < m; ++i) c[i] = beta == 0.0 ? cplx(0.0) : beta * c[i];
+            for (int i = 0; i < m; ++i) c[i] = beta == S(0) ? S(0) : beta * c[i];
             return;
         }
-        zgemv_(&ta, ta == 'N' ? &m : &k, ta == 'N' ? &k : &m, &alpha, a, &lda, b, &one, &beta, c, &one, 1);
+        raw::gemv(&ta, ta == 'N' ? &m : &k, ta == 'N' ? &k : &m, &alpha, a, &lda, b, &one, &beta, c, &one);
         return;
     }
-    zgemm_(&ta, &tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);
+    raw::gemm(&ta, &tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc);
 }
 
 }  // namespace lapack
