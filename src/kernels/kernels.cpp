@@ -1,5 +1,5 @@
 /*
- * kernels.cpp -- which table a kernel names.
+ * kernels.cpp -- which table a kernel names, and which kernel runs.
  */
 #include "kernels/kernels.h"
 
@@ -7,14 +7,21 @@ extern const kernelset sse2kernels;
 extern const kernelset avx2kernels;
 extern const kernelset avx512kernels;
 
-kernel widest()
+kernel widestkernel()
 {
-    for (int i = nkernels - 1; i > 0; --i)
-        if (cpuruns(kernelnames[i])) return kernelnames[i].id;
-    return kernel::sse2;
+    const kernelname *widest = &kernelnameof(kernel::scalar);
+    for (const kernelname &k : kernelnames)
+        if (cpuruns(k) && k.lanes > widest->lanes) widest = &k;
+    return widest->id;
 }
 
-kernel runnable(kernel k) { return cpuruns(kernelnameof(k)) ? k : widest(); }
+kernel runnable(kernel k) { return cpuruns(kernelnameof(k)) ? k : widestkernel(); }
+
+kernel kernelfor(const char *name)
+{
+    const kernelname *k = kernelnamed(name);
+    return k != nullptr ? runnable(k->id) : widestkernel();
+}
 
 const kernelset &kernelsof(kernel k)
 {

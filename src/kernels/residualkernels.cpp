@@ -9,12 +9,7 @@ extern const residualset avx512residual;
 
 const residualset &residualsof(kernel k)
 {
-    switch (k) {
-    case kernel::scalar: return scalarresidual;
-    case kernel::avx512:
-        if (hasavx512()) return avx512residual;
-        [[fallthrough]];
-    case kernel::avx2: return hasavx2() ? avx2residual : sse2residual;
-    default: return sse2residual;
-    }
+    // By kernel, in the order of kernelnames.h.
+    static const residualset *const tables[nkernels] = {&scalarresidual, &sse2residual, &avx2residual, &avx512residual};
+    return *tables[int(runnable(k))];
 }

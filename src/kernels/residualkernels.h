@@ -8,7 +8,7 @@
 #include "kernels/kernels.h"
 #include "steps/residual.h"
 
-/* The table of a kernel; one the CPU cannot run falls back to the widest it can, as kernelsof does. */
+/* The table of a kernel, of runnable(k) (kernels.h), as kernelsof has it. */
 const residualset &residualsof(kernel k);
 
 #endif
