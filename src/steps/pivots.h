@@ -70,8 +70,7 @@ inline void consider(candidate &b, double mag, int32_t idx)
  */
 inline candidate join(candidate a, candidate b)
 {
-    const bool earlier = b.idx >= 0 && (a.idx < 0 || b.idx < a.idx);
-    if (larger(b.mag, a.mag) || (b.mag == a.mag && earlier)) return b;
+    if (larger(b.mag, a.mag) || (b.mag == a.mag && b.idx >= 0 && (a.idx < 0 || b.idx < a.idx))) return b;
     return a;
 }
 
