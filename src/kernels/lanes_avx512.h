@@ -56,7 +56,10 @@ struct lanes<v8> : vectorlanes<v8, m8> {
     static constexpr int mvblock = 8;  // as many as stay in the registers with a step's broadcasts
 #ifdef SELVANE_MASKREGISTERS
     static SELVANE_AVX512 __mmask8 larger(v8 a, v8 b) { return _mm512_cmp_pd_mask(m512(a), m512(b), _CMP_GT_OQ); }
-    static SELVANE_AVX512 v8 blend(__mmask8 m, v8 a, v8 b) { return fromm512(_mm512_mask_blend_pd(m, m512(b), m512(a))); }
+    static SELVANE_AVX512 v8 blend(__mmask8 m, v8 a, v8 b)
+    {
+        return fromm512(_mm512_mask_blend_pd(m, m512(b), m512(a)));
+    }
 #endif
 };
 
