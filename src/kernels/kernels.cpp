@@ -1,11 +1,10 @@
 /*
- * kernels.cpp -- which table a kernel names, and which kernel runs.
+ * kernels.cpp -- which tables a kernel names, and which kernel runs.
  */
 #include "kernels/kernels.h"
 
-extern const kernelset sse2kernels;
-extern const kernelset avx2kernels;
-extern const kernelset avx512kernels;
+extern const kernelset sse2kernels, avx2kernels, avx512kernels;
+extern const residualset sse2residual, avx2residual, avx512residual;
 
 kernel widestkernel()
 {
@@ -27,5 +26,11 @@ const kernelset &kernelsof(kernel k)
 {
     // By kernel, in the order of kernelnames.h.
     static const kernelset *const tables[nkernels] = {&scalarkernels, &sse2kernels, &avx2kernels, &avx512kernels};
+    return *tables[int(runnable(k))];
+}
+
+const residualset &residualsof(kernel k)
+{
+    static const residualset *const tables[nkernels] = {&scalarresidual, &sse2residual, &avx2residual, &avx512residual};
     return *tables[int(runnable(k))];
 }

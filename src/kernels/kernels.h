@@ -1,20 +1,21 @@
 /*
- * kernels.h -- the tables of the routines of steps/rangework.h by kernel,
- * and which kernel runs.
+ * kernels.h -- the tables of a kernel, the routines of steps/rangework.h
+ * and the residual's (steps/residual.h), and which kernel runs.
  *
  * Each instruction set has its room here: its lane type, comparisons and
- * block sizes (lanes_<set>.h), its tables (kernels_<set>.cpp,
- * residual_<set>.cpp) and its CPU check (cpu.h); kernelnames.h lists the
- * kernels.  The scalar reference's table is in steps/ (scalar.cpp).  A
- * vector table is used only where cpu.h says the CPU runs its set.  None
- * fuses a multiply with an add: every lane is rounded as the scalar
- * reference rounds it.
+ * block sizes (lanes_<set>.h), its tables (kernels_<set>.cpp) and its
+ * check of the CPU (cpu.h); kernelnames.h lists the kernels.  The scalar
+ * reference's tables are in steps/ (scalar.cpp, residual.cpp).  A vector
+ * table is used only where cpu.h says the CPU runs its set.  None fuses a
+ * multiply with an add: every lane is rounded as the scalar reference
+ * rounds it.
  */
 #ifndef SELVANE_KERNELS_H
 #define SELVANE_KERNELS_H
 
 #include "kernels/kernelnames.h"
 #include "steps/rangework.h"
+#include "steps/residual.h"
 
 /* The widest kernel this CPU runs: of the kernels it runs (cpu.h), the one of most lanes. */
 kernel widestkernel();
@@ -32,7 +33,8 @@ kernel runnable(kernel k);
  */
 kernel kernelfor(const char *name);
 
-/* The table of a kernel, of runnable(k). */
+/* The tables of a kernel, of runnable(k). */
 const kernelset &kernelsof(kernel k);
+const residualset &residualsof(kernel k);
 
 #endif

@@ -25,8 +25,7 @@
  *
  * Code on a vector type must be compiled for its instruction set: the
  * templates are inlined into entry points marked with its target
- * (kernels/kernels_*.cpp, kernels/residual_*.cpp), which run only after a
- * check of the CPU.
+ * (kernels/kernels_*.cpp), which run only after a check of the CPU.
  */
 #ifndef SELVANE_LANES_H
 #define SELVANE_LANES_H

@@ -1,7 +1,6 @@
 // The team: members and their numbers, the pool behind them, the signals
 // they wait on, and the settings read from the environment.
 #include "kernels/kernels.h"
-#include "kernels/residualkernels.h"
 #include "sharing/costmodel.h"
 #include "sharing/cpus.h"
 #include "sharing/environment.h"
