@@ -42,7 +42,11 @@ SELVANE_AVX512 v8 fromm512(__m512d a)
     return v;
 }
 
-/* The lanes where d is exactly zero (generators.h), into a mask register. */
+/*
+ * The lanes where d is exactly zero, into a mask register: beside the
+ * generic zerolanes of generators.h, and found by the type of its argument
+ * wherever a template calls zerolanes on eight lanes.
+ */
 SELVANE_AVX512 __mmask8 zerolanes(cvec<v8> d)
 {
     const __m512d zero = _mm512_setzero_pd();
