@@ -14,7 +14,8 @@ function file = build_selvane (outdir)
 %   with a copy of the help text beside them (MATLAB and Octave take the
 %   help of a MEX-file from a .m file of the same name in the same folder,
 %   and call the MEX-file in its place) and copies of the solvers written
-%   over them, selvane_solve.m and selvane_toeplitz.m.
+%   over them, selvane_solve.m and selvane_toeplitz.m, and of their
+%   private functions (inst/private/) in outdir/private.
 %   file = build_selvane(...) returns the path of the selvane MEX-file.
 %
 %   The MEX-files and their sources are those of src/mexfiles.mk, the
@@ -83,11 +84,20 @@ function file = build_selvane (outdir)
     end
   end
 
-  % The help text, and the solvers written over the module, go with it.
-  for mfile = {'selvane.m', 'selvane_solve.m', 'selvane_toeplitz.m'}
-    f = fullfile (instdir, mfile{1});
-    if (~strcmp (fullfile (outdir, mfile{1}), f))
-      copyfile (f, outdir);
+  % The help text, and the solvers written over the module with their
+  % private functions, go with it: every .m of inst/ and inst/private/.
+  for sub = {'', 'private'}
+    from = fullfile (instdir, sub{1});
+    to = fullfile (outdir, sub{1});
+    if (strcmp (from, to))
+      continue;
+    end
+    if (~exist (to, 'dir'))
+      mkdir (to);
+    end
+    mfiles = dir (fullfile (from, '*.m'));
+    for k = 1:numel (mfiles)
+      copyfile (fullfile (from, mfiles(k).name), to);
     end
   end
   fprintf ('built %s\n', file);

@@ -111,8 +111,7 @@ public:
                 a.outcol.data(),
                 halves(a.lprev),
                 halves(a.lcur),
-                halves(a.right),
-                true};
+                halves(a.right)};
     }
     step(const step &) = delete;
     void operator()(const kernelset &k, int32_t lo, int32_t hi)

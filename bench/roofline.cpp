@@ -235,8 +235,8 @@ struct arrays {
     columnpass columns() { return {&g, 0, halfR(gz), halfR(bz), {1.0, 0.0}, 1.0, half(prow), 0}; }
     rowpass rows()
     {
-        return {&g,         0,          halfR(gz), {1.0, 0.0},    1.0,         half(pcol), halfR(bnext), true, 0,
-                half(prow), half(diag), half(out), outcol.data(), half(lprev), half(lcur), half(right),  true};
+        return {&g, 0,          halfR(gz),  {1.0, 0.0}, 1.0,           half(pcol),  halfR(bnext), true,
+                0,  half(prow), half(diag), half(out),  outcol.data(), half(lprev), half(lcur),   half(right)};
     }
 };
 

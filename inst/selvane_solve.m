@@ -146,7 +146,7 @@ function [z, berr, history] = selvane_solve (x, y, G, B, b, varargin)
     steps = varargin{1};
   end
   [x, y, G, B, b, r, n, k] = checkinputs (x, y, G, B, b);
-  steps = checksteps (steps);
+  steps = checksteps (steps, 'selvane_solve');
   allreal = isreal (x) && isreal (y) && isreal (G) && isreal (B) && isreal (b);
   z = zeros (n, k); berr = zeros (1, k); history = zeros (0, k);
   live = any (b ~= 0, 1);            % a zero column of b has the solution 0, exactly
@@ -250,17 +250,6 @@ function varargout = engine (varargin)
   end
 end
 
-function steps = checksteps (steps)
-  if (~(isnumeric (steps) || islogical (steps)) || ~isscalar (steps) || ~isreal (steps) ...
-      || ~(steps >= 0) || steps ~= round (steps))
-    error ('selvane:badArgument', 'selvane_solve: steps must be a non-negative integer (or a logical)');
-  end
-  if (islogical (steps))
-    steps = 10 * double (steps);
-  end
-  steps = min (double (steps), 100);
-end
-
 function a = scaled (a, e)
   % a .* 2.^e, column by column for a row e, in two halves so that no
   % factor overflows where the result does not.
@@ -334,56 +323,21 @@ function [x, y, G, B, b, r, n, k] = checkinputs (x, y, G, B, b)
   end
 end
 
-%!function [s, t] = twosum (a, b)
-%!  s = a + b; z = s - a; t = (a - (s - z)) + (b - z);
-%!endfunction
-
-%!function [p, t] = twoprod (a, b)
-%!  % p + t = a.*b exactly (Veltkamp's splitting)
-%!  p = a .* b;
-%!  ca = 134217729 * a; ah = ca - (ca - a); al = a - ah;
-%!  cb = 134217729 * b; bh = cb - (cb - b); bl = b - bh;
-%!  t = al .* bl - (((p - ah .* bh) - al .* bh) - ah .* bl);
-%!endfunction
-
-%!function v = sumdd (terms)
-%!  % each row's sum of the columns of terms, compensated
-%!  s = zeros (rows (terms), 1); c = s;
-%!  for j = 1:columns (terms)
-%!    [s, t] = twosum (s, terms(:, j)); c += t;
-%!  end
-%!  v = s + c;
-%!endfunction
-
-%!function res = exactres (A, x, b)
-%!  % b - A*x for each column, from exact products and compensated sums:
-%!  % right to about 1e-27 of |A|*|x|, whatever the solver did.
-%!  res = complex (zeros (size (x)));
-%!  for j = 1:columns (x)
-%!    xr = real (x(:, j)).'; xi = imag (x(:, j)).';
-%!    [p1, t1] = twoprod (real (A), xr); [p2, t2] = twoprod (imag (A), xi);
-%!    [p3, t3] = twoprod (real (A), xi); [p4, t4] = twoprod (imag (A), xr);
-%!    re = sumdd ([real(b(:, j)), -p1, -t1, p2, t2]);
-%!    im = sumdd ([imag(b(:, j)), -p3, -t3, -p4, -t4]);
-%!    res(:, j) = complex (re, im);
-%!  end
-%!endfunction
-
-%!function e = exactberr (A, x, b)
-%!  % max|b - A*x| / (||A||_inf max|x| + max|b|) for each column, b - A*x
-%!  % from exactres.
-%!  res = exactres (A, x, b);
-%!  e = zeros (1, columns (x));
-%!  for j = 1:columns (x)
-%!    e(j) = max (abs (res(:, j))) / max (norm (A, inf) * max (abs (x(:, j))) + max (abs (b(:, j))), realmin);
-%!  end
+%!function [e, res] = exactberr (A, x, b)
+%!  % max|b - A*x| / (||A||_inf max|x| + max|b|) for each column, with
+%!  % b - A*x (res) in double-double: right to about 1e-30 of |A|*|x|,
+%!  % whatever the solver did.  The solvers' private exact_residual, called
+%!  % from its folder: a private function is seen by name only there.
+%!  here = cd (fullfile (fileparts (which ("selvane_solve")), "private"));
+%!  back = onCleanup (@() cd (here));
+%!  [res, e] = exact_residual (A, x, b);
 %!endfunction
 
 %!function e = compberr (A, x, b)
 %!  % max_i |b - A*x|_i / (|A|*|x| + |b|)_i for each column, the residual
-%!  % from exactres: a measure that large entries of x cannot swamp (a
+%!  % from exactberr: a measure that large entries of x cannot swamp (a
 %!  % wrong small entry shows in the rows where its column of A counts).
-%!  res = exactres (A, x, b);
+%!  [~, res] = exactberr (A, x, b);
 %!  e = zeros (1, columns (x));
 %!  for j = 1:columns (x)
 %!    e(j) = max (abs (res(:, j)) ./ max (abs (A) * abs (x(:, j)) + abs (b(:, j)), realmin));

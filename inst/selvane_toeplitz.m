@@ -27,9 +27,11 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %
 %   Small systems.  Up to n = 400, T is formed and T\b taken (LU with
 %   partial pivoting, backward stable, one solve: steps has no effect and
-%   history has one row): there it is the faster route.  On one thread
-%   here T\b took 0.6 of a refined solve's time at n = 400, 1.4 times at
-%   n = 600 and 4 times at n = 1000.  A Levinson-type solver (no
+%   history has one row): there it is the faster route, LU's n^3/3
+%   operations at the speed of the BLAS costing less than the two or three
+%   O(n^2) solves of the refined elimination, which win as n grows (the
+%   measured crossover is in bench/README.md of the source tree, "Tried
+%   and not kept").  A Levinson-type solver (no
 %   pivoting, O(n^2)) is faster still, but breaks down on singular leading
 %   blocks and loses accuracy on indefinite T; selvane_toeplitz does
 %   neither.
@@ -205,9 +207,10 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 end
 
 % The refinement loop, the warning and the input checks call no other
-% function of this file: the self-tests at its end define them from its
-% text and drive them with synthetic solves, residuals and backward
-% errors, so that their rules are checked apart from the numerics.
+% function of this file (the input checks only the private checksteps):
+% the self-tests at its end define them from its text and drive them with
+% synthetic solves, residuals and backward errors, so that their rules
+% are checked apart from the numerics.
 
 function inaccurate (berr, measured, solves)
   % The warning that some column's backward error is measured (its
@@ -516,50 +519,22 @@ function [c, r, b, steps] = checkinputs (c, r, b, steps)
   if (size (b, 1) ~= n)
     error ('selvane:sizeMismatch', 'selvane_toeplitz: b needs %d rows, not %d', n, size (b, 1));
   end
-  if (~(isnumeric (steps) || islogical (steps)) || ~isscalar (steps) || ~isreal (steps) ...
-      || ~(steps >= 0) || steps ~= round (steps))
-    error ('selvane:badArgument', 'selvane_toeplitz: steps must be a non-negative integer (or a logical)');
-  end
-  if (islogical (steps))
-    steps = 10 * double (steps);
-  end
-  steps = min (double (steps), 100);
+  steps = checksteps (steps, 'selvane_toeplitz');
 end
 
-%!function [s, t] = twosum (a, b)
-%!  s = a + b; z = s - a; t = (a - (s - z)) + (b - z);
-%!endfunction
-
-%!function [p, t] = twoprod (a, b)
-%!  % p + t = a.*b exactly (Veltkamp's splitting)
-%!  p = a .* b;
-%!  ca = 134217729 * a; ah = ca - (ca - a); al = a - ah;
-%!  cb = 134217729 * b; bh = cb - (cb - b); bl = b - bh;
-%!  t = al .* bl - (((p - ah .* bh) - al .* bh) - ah .* bl);
-%!endfunction
-
-%!function v = sumdd (terms)
-%!  % each row's sum of the columns of terms, compensated
-%!  s = zeros (rows (terms), 1); c = s;
-%!  for j = 1:columns (terms)
-%!    [s, t] = twosum (s, terms(:, j)); c += t;
-%!  end
-%!  v = s + c;
+%!function varargout = fromprivate (f, varargin)
+%!  % f (a handle or the name of a function) called on varargin from the
+%!  % solvers' private folder, where alone its functions are seen by name.
+%!  here = cd (fullfile (fileparts (which ("selvane_toeplitz")), "private"));
+%!  back = onCleanup (@() cd (here));
+%!  [varargout{1:max (nargout, 1)}] = feval (f, varargin{:});
 %!endfunction
 
 %!function e = exactberr (A, x, b)
 %!  % max|b - A*x| / (||A||_inf max|x| + max|b|) for each column, with
-%!  % b - A*x from exact products and compensated sums: right to about
-%!  % 1e-27 of |A|*|x|, whatever the solver did.
-%!  e = zeros (1, columns (x));
-%!  for j = 1:columns (x)
-%!    xr = real (x(:, j)).'; xi = imag (x(:, j)).';
-%!    [p1, t1] = twoprod (real (A), xr); [p2, t2] = twoprod (imag (A), xi);
-%!    [p3, t3] = twoprod (real (A), xi); [p4, t4] = twoprod (imag (A), xr);
-%!    re = sumdd ([real(b(:, j)), -p1, -t1, p2, t2]);
-%!    im = sumdd ([imag(b(:, j)), -p3, -t3, -p4, -t4]);
-%!    e(j) = max (abs (complex (re, im))) / max (norm (A, inf) * max (abs (x(:, j))) + max (abs (b(:, j))), realmin);
-%!  end
+%!  % b - A*x in double-double (the solvers' private exact_residual): right
+%!  % to about 1e-30 of |A|*|x|, whatever the solver did.
+%!  [~, e] = fromprivate ("exact_residual", A, x, b);
 %!endfunction
 
 %!function [c, r] = family (name, n)
@@ -786,7 +761,7 @@ end
 %! };
 %! for i = 1:rows (cases)
 %!   [given, taken] = cases{i, :};
-%!   [~, ~, ~, steps] = checkinputs (1, 1, 1, given{:});
+%!   [~, ~, ~, steps] = fromprivate (checkinputs, 1, 1, 1, given{:});
 %!   assert (isequal (steps, taken), "case %d: %g steps", i, steps);
 %!   [~, ~, history] = refined ({2 .^ -(0:300)}, 0, steps);
 %!   assert (rows (history), taken + 1);

@@ -58,21 +58,22 @@ function E = entries (p, rows, cols)
   % (G(i,:)*B(j,:)') / (x(i) - y(j)) for i in rows, j in cols, in
   % double-double: exact products, sums and node differences, then one
   % complex division.
+  ef = kit ();
   r = columns (p.G);
   [sh, sl] = deal (zeros (numel (rows), numel (cols)));
   [th, tl] = deal (sh);
   for t = 1:r
     g = p.G(rows, t); b = p.B(cols, t).';
     % G*conj(B): re = gr*br + gi*bi, im = gi*br - gr*bi
-    [ah, al] = ddmul1 (real (g), real (b)); [ch, cl] = ddmul1 (imag (g), imag (b));
-    [ah, al] = ddadd (ah, al, ch, cl);
-    [sh, sl] = ddadd (sh, sl, ah, al);
-    [ah, al] = ddmul1 (imag (g), real (b)); [ch, cl] = ddmul1 (real (g), imag (b));
-    [ah, al] = ddadd (ah, al, -ch, -cl);
-    [th, tl] = ddadd (th, tl, ah, al);
+    [ah, al] = ef.twoprod (real (g), real (b)); [ch, cl] = ef.twoprod (imag (g), imag (b));
+    [ah, al] = ef.ddadd (ah, al, ch, cl);
+    [sh, sl] = ef.ddadd (sh, sl, ah, al);
+    [ah, al] = ef.twoprod (imag (g), real (b)); [ch, cl] = ef.twoprod (real (g), imag (b));
+    [ah, al] = ef.ddadd (ah, al, -ch, -cl);
+    [th, tl] = ef.ddadd (th, tl, ah, al);
   end
-  [dr, drl] = twosum (real (p.x(rows)) + zeros (1, numel (cols)), -real (p.y(cols)).');
-  [di, dil] = twosum (imag (p.x(rows)) + zeros (1, numel (cols)), -imag (p.y(cols)).');
+  [dr, drl] = ef.twosum (real (p.x(rows)) + zeros (1, numel (cols)), -real (p.y(cols)).');
+  [di, dil] = ef.twosum (imag (p.x(rows)) + zeros (1, numel (cols)), -imag (p.y(cols)).');
   E = cdiv (struct ('rh', sh, 'rl', sl, 'ih', th, 'il', tl), struct ('rh', dr, 'rl', drl, 'ih', di, 'il', dil));
 end
 
@@ -128,74 +129,65 @@ function W = cupdate (W, i, j, l, u)
 end
 
 function c = cadd (a, b)
-  [c.rh, c.rl] = ddadd (a.rh, a.rl, b.rh, b.rl);
-  [c.ih, c.il] = ddadd (a.ih, a.il, b.ih, b.il);
+  ef = kit ();
+  [c.rh, c.rl] = ef.ddadd (a.rh, a.rl, b.rh, b.rl);
+  [c.ih, c.il] = ef.ddadd (a.ih, a.il, b.ih, b.il);
 end
 
 function c = csub (a, b)
-  [c.rh, c.rl] = ddadd (a.rh, a.rl, -b.rh, -b.rl);
-  [c.ih, c.il] = ddadd (a.ih, a.il, -b.ih, -b.il);
+  ef = kit ();
+  [c.rh, c.rl] = ef.ddadd (a.rh, a.rl, -b.rh, -b.rl);
+  [c.ih, c.il] = ef.ddadd (a.ih, a.il, -b.ih, -b.il);
 end
 
 function c = cmul (a, b)
+  ef = kit ();
   [p1, q1] = ddmul (a.rh, a.rl, b.rh, b.rl); [p2, q2] = ddmul (a.ih, a.il, b.ih, b.il);
-  [c.rh, c.rl] = ddadd (p1, q1, -p2, -q2);
+  [c.rh, c.rl] = ef.ddadd (p1, q1, -p2, -q2);
   [p1, q1] = ddmul (a.rh, a.rl, b.ih, b.il); [p2, q2] = ddmul (a.ih, a.il, b.rh, b.rl);
-  [c.ih, c.il] = ddadd (p1, q1, p2, q2);
+  [c.ih, c.il] = ef.ddadd (p1, q1, p2, q2);
 end
 
 function c = cdiv (a, d)
   % a/d = a*conj(d)/|d|^2
+  ef = kit ();
   [p1, q1] = ddmul (d.rh, d.rl, d.rh, d.rl); [p2, q2] = ddmul (d.ih, d.il, d.ih, d.il);
-  [nh, nl] = ddadd (p1, q1, p2, q2);
+  [nh, nl] = ef.ddadd (p1, q1, p2, q2);
   e = cmul (a, struct ('rh', d.rh, 'rl', d.rl, 'ih', -d.ih, 'il', -d.il));
   [c.rh, c.rl] = dddiv (e.rh, e.rl, nh, nl);
   [c.ih, c.il] = dddiv (e.ih, e.il, nh, nl);
 end
 
-% --- real double-double: error-free sums and products of doubles ---------
+% --- real double-double: products and quotients over the error-free
+% transformations of the solvers' private exact_residual -------------------
 
-function [s, e] = twosum (a, b)
-  s = a + b; v = s - a; e = (a - (s - v)) + (b - v);
-end
-
-function [s, e] = quicktwosum (a, b)
-  s = a + b; e = b - (s - a);
-end
-
-function [h, l] = split (a)
-  c = 134217729 * a; h = c - (c - a); l = a - h;
-end
-
-function [p, e] = ddmul1 (a, b)
-  % The exact product of doubles a and b as p + e.
-  p = a .* b;
-  [ah, al] = split (a); [bh, bl] = split (b);
-  e = ((ah .* bh - p) + ah .* bl + al .* bh) + al .* bl;
-end
-
-function [s, e] = ddadd (ah, al, bh, bl)
-  [s, e] = twosum (ah, bh); [t, f] = twosum (al, bl);
-  e = e + t; [s, e] = quicktwosum (s, e);
-  e = e + f; [s, e] = quicktwosum (s, e);
+function ef = kit ()
+  % Those transformations, fetched once.
+  persistent handles
+  if (isempty (handles))
+    handles = feval (private_function ('exact_residual'));
+  end
+  ef = handles;
 end
 
 function [p, e] = ddmul (ah, al, bh, bl)
-  [p, e] = ddmul1 (ah, bh);
+  ef = kit ();
+  [p, e] = ef.twoprod (ah, bh);
   e = e + (ah .* bl + al .* bh);
-  [p, e] = quicktwosum (p, e);
+  [p, e] = ef.quicktwosum (p, e);
 end
 
 function [q, e] = dddiv (ah, al, bh, bl)
   % a / b: a first quotient of the high parts, then two corrections, each
   % the remainder a - q*b (formed in double-double) over b.
+  ef = kit ();
   q1 = ah ./ bh;
   [p, pe] = ddmul (q1, 0, bh, bl);
-  [r, rl] = ddadd (ah, al, -p, -pe);
+  [r, rl] = ef.ddadd (ah, al, -p, -pe);
   q2 = r ./ bh;
   [p, pe] = ddmul (q2, 0, bh, bl);
-  [r, rl] = ddadd (r, rl, -p, -pe);
+  [r, rl] = ef.ddadd (r, rl, -p, -pe);
   q3 = r ./ bh;
-  [q, e] = quicktwosum (q1, q2);
-  [q, e] = ddadd (q, e, q3, 0);
+  [q, e] = ef.quicktwosum (q1, q2);
+  [q, e] = ef.ddadd (q, e, q3, 0);
 end

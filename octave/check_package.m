@@ -26,9 +26,12 @@ function check_package (tarball, prefix, refmex)
   end
 
   inst = fullfile (fileparts (mfilename ('fullpath')), '..', 'inst');
-  for fn = {'selvane', 'selvane_solve', 'selvane_toeplitz'}
-    expect (strcmp (fileread (fullfile (d, [fn{1} '.m'])), fileread (fullfile (inst, [fn{1} '.m']))), ...
-            'the installed %s.m is not inst/%s.m', fn{1}, fn{1});
+  top = dir (fullfile (inst, '*.m'));
+  privates = dir (fullfile (inst, 'private', '*.m'));
+  privates = strcat ('private/', {privates.name});
+  for fn = [{top.name}, privates]
+    expect (strcmp (fileread (fullfile (d, fn{1})), fileread (fullfile (inst, fn{1}))), ...
+            'the installed %s is not inst/%s', fn{1}, fn{1});
   end
   expect (exist (fullfile (d, 'private', 'cauchysolve.mex'), 'file') > 0, 'no solvers'' engine in %s', d);
   [n, nmax] = test ('selvane');

@@ -23,6 +23,7 @@ function selvane_example (outdir, toeplitzmax)
   % Run from the top of the repository after building selvane.mex:
   %   octave-cli --eval "addpath('build'); addpath('octave'); selvane_example('build')"
   % (scripts/example does exactly that.)
+  exact_residual = private_function ('exact_residual');
   if (nargin < 1)
     outdir = pwd ();
   end

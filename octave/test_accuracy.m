@@ -65,6 +65,7 @@ function test_accuracy ()
 end
 
 function toeplitzcase (n, kind, param, bound0, bound1, scale, levinson, withinfive)
+  exact_residual = private_function ('exact_residual');
   if (isempty (param))
     [c, r] = toeplitz_family (kind, n);
   else
@@ -131,6 +132,7 @@ end
 function e = backward (C, z, b, measure)
   % The normwise backward error (exact_residual), or the componentwise
   % max_i |b - C*z|_i / (|C|*|z| + |b|)_i with the same exact residual.
+  exact_residual = private_function ('exact_residual');
   [res, e] = exact_residual (C, z, b);
   if (strcmp (measure, 'comp'))
     e = max (abs (res) ./ (abs (C) * abs (z) + abs (b)));

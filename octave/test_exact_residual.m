@@ -42,6 +42,7 @@ function cancellation ()
   % and the exact residual is the small integer matrix -D*E.  Powers of two
   % scale A and x without changing any of that.
   % A complex, x complex, n, k, rows per block, scale of A, scale of x
+  exact_residual = private_function ('exact_residual');
   cases = {
     false, false, 5, 1, 100, 1, 1
     false, false, 1, 2, 100, 1, 1
@@ -92,6 +93,7 @@ end
 function rows_function ()
   % The same rows, however they are fetched and however many at a time, so
   % the same bits; a function that returns the wrong shape is an error.
+  exact_residual = private_function ('exact_residual');
   A = crandn (9, 6);
   x = crandn (6, 2);
   b = crandn (9, 2);
@@ -145,6 +147,7 @@ end
 
 function levinson_solves ()
   % kind, parameter, n, columns of b, b complex, diagonal set to (0: as drawn)
+  exact_residual = private_function ('exact_residual');
   cases = {
     'parter',  [],          200, 1, false, 0
     'parter',  [],          50,  2, true,  0

@@ -40,6 +40,7 @@ function test_oracle ()
 end
 
 function onecase (mode, family, n, bound, seed)
+  exact_residual = private_function ('exact_residual');
   rand ('seed', seed); randn ('seed', seed);   % each case its own data, whatever the others draw
   [p, colscale] = problem (mode, family, n);
   [M, lead, rowsS, colsS] = working (p);
@@ -76,6 +77,7 @@ end
 
 function e = blockerror (S, M22, M21, V, Y)
   % max|S*V - M22*V + M21*Y| / max(|M22|*|V| + |M21|*|Y|), the residual in double-double.
+  exact_residual = private_function ('exact_residual');
   res = exact_residual ([S, -M22, M21], [V; V; Y], zeros (rows (S), columns (V)));
   e = max (abs (res(:))) / max (max (abs (M22) * abs (V) + abs (M21) * abs (Y)));
 end

@@ -23,6 +23,7 @@ function test_superfast ()
 end
 
 function accuracy ()
+  exact_residual = private_function ('exact_residual');
   warning ('off', 'selvane:inaccurate', 'local');
   % family, parameter, n, compared with T\b (else with the elimination)
   cases = {
@@ -123,6 +124,7 @@ function fallback ()
   % prolate, w = 0.25 (cond about 1e17): neither route reaches 8*eps; the
   % elimination is tried after the superfast route and each column keeps
   % the better.  'auto' on one thread above the crossover does the same.
+  exact_residual = private_function ('exact_residual');
   n = 1100;
   [c, r] = toeplitz_family ('prolate', n, 0.25);
   b = [ones(n, 1), randn(n, 1)];

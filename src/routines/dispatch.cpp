@@ -10,7 +10,11 @@
 
 #include "routines/blocks.h"
 #include "routines/host.h"
-#include "sharing/fastpaths.h"
+#include "sharing/costmodel.h"
+#include "sharing/schurcfast.h"
+#include "sharing/schurcmvfast.h"
+#include "sharing/solvefast.h"
+#include "solver/solvework.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +92,8 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
             {complexes(nm), complexes(nm)}, {complexes(nr), complexes(nr)}, complexes(r), complexes(r), complexes(rB)};
         const corepath path = choosepath(schurcunits(s), double(n1) + n2, int64_t(n1) + n2);
         end = path.k == kernel::scalar ? schurcref(s, b) : schurcfast(s, b, path);
-        for (const carray &a : {b.lm[0], b.lm[1], b.right[0], b.right[1], b.bnext, b.gz, b.bz}) release(a);
+        for (const carray &a : {b.multipliers[0], b.multipliers[1], b.right[0], b.right[1], b.bnext, b.gz, b.bz})
+            release(a);
     }
     if (end == schurcend::stopped) *flag = 1.0;
     release(s);
@@ -114,46 +119,34 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     // The right-hand sides a block at most n (and the scratch O(n (r+n)) however many there are), each block
     // within 32-bit indexing (blocks.h; the gateway refuses a C for which no block fits).
     const int32_t kb = solveblock(n, r, k);
-    const int32_t R = r + kb, rows = 2 * n, cols = n + kb;
+    const solvesizes z = solvesizesof(n, r, kb);
+    const int32_t R = z.R;
     solvestate s{};
     s.n = n;
-    s.c = {complexes(rows), complexes(cols), complexes(rows * R), complexes(cols * R), rows, R, cols, R};
-    s.pcol = complexes(rows);
-    s.prow = complexes(cols);
+    s.c = {complexes(z.rows), complexes(z.cols), complexes(z.rows * R), complexes(z.cols * R), z.rows, R, z.cols, R};
+    s.pcol = complexes(z.rows);
+    s.prow = complexes(z.cols);
     s.every = solverebalancing();
-    s.rfac = complexes(std::min(R, n) * std::min(R, n));  // used only when r+k <= n
+    s.rfac = complexes(z.rfac);
     s.tau = doubles(R);
-    s.work = complexes(n * std::min(R, n));
+    s.work = complexes(z.work);
     s.sigma = complexes(R);
-    {
-        const int32_t Rg = std::min(R, n), blocks = Rg <= 16 ? (n + 255) / 256 : 1;
-        s.gram = doubles(8 * Rg * (Rg + 1) * (blocks + 1));
-    }
+    s.gram = doubles(z.gram);
     s.fvec = complexes(R);
     s.crow = integers(n);
     s.ccol = integers(n);
     s.joins = integers(n);
     s.active = integers(n);
     s.cval = complexes(n);
-    {
-        double most = 0.0;
-        for (int32_t i = 0; i < n; ++i) most = std::max(most, cabs1(at(in.y, i)));
-        int32_t *order = integers(n);
-        s.ncarried = closepairs(in.y, n, closeness * most, order, s.crow, s.ccol, s.joins);
-        mxFree(order);
-    }
+    int32_t *order = integers(n);
+    findcarried(s, in.y, order);
+    mxFree(order);
     const solvebuffers b = {complexes(R), complexes(R), complexes(R)};
     solveend end = solveend::normal;
     solvestep st = startsolve();
     for (int32_t l0 = 0; l0 < k && end == solveend::normal; l0 += kb) {
-        s.k = std::min(kb, k - l0);
-        s.ncols = n + s.k;
-        s.c.r = s.c.rB = r + s.k;
-        const size_t at = size_t(l0) * size_t(n);
-        solveinput block = in;
-        block.b = {bre + at, bim ? bim + at : nullptr};
-        solvesetup(s, block, eta);
-        const corepath path = choosepath(solveunits(s), double(n), int64_t(rows));
+        const size_t at = startblock(s, in, eta, l0, kb, k);
+        const corepath path = choosepath(solveunits(s), double(n), int64_t(z.rows));
         st = startsolve();
         end = path.k == kernel::scalar ? solveref(s, b, st) : solvefast(s, b, st, path);
         if (end == solveend::normal && solution(s, {zre + at, zim + at}, n)) end = solveend::nulldenominator;
@@ -168,5 +161,5 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     mxFree(s.joins);
     mxFree(s.active);
     if (end == solveend::nulldenominator) nulldenominator();
-    return end == solveend::singular ? st.z + 1 : 0;
+    return end == solveend::singular ? st.pos + 1 : 0;
 }

@@ -2,8 +2,9 @@
  * costmodel.h -- what a call's work costs, and the path it runs on.
  *
  * One unit is a complex product and sum of an entry's inner product or of
- * a generator update, with its share of the division of the entry: about
- * 2 ns of one core divided by the lanes of the kernel.  A row or column
+ * a generator update, with its share of the division of the entry; what a
+ * unit costs one core falls with the lanes of the kernel (unitseconds in
+ * costmodel.cpp, from the measurements of bench/README.md).  A row or column
  * of a pass costs an entry and an update over r generator columns,
  * 2*(r + 1) units; a pass is its rows and columns, each group of positions
  * weighed by the rows and columns that one of its positions stands for.

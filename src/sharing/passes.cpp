@@ -75,8 +75,8 @@ passgroups upto(const passwork &w, double u)
     return {mid, sides, bottom};
 }
 
-/* The rows and columns of the pass, as the weights count them. */
-double rowcount(const passwork &w) { return passunits(w.pass, w.e->weights, 0) / rowunits(0); }
+/* The size of the pass: its rows and columns, as the weights count them. */
+double weighedsize(const passwork &w) { return passunits(w.pass, w.e->weights, 0) / rowunits(0); }
 
 /* Where chunk c's share starts, as a fraction of the pass. */
 double sharefrom(const passwork &w, int32_t c) { return w.nchunks == w.fullchunks ? w.cut[c] : double(c) / w.nchunks; }
@@ -84,7 +84,7 @@ double sharefrom(const passwork &w, int32_t c) { return w.nchunks == w.fullchunk
 /* Chunk c of the pass: from the end of chunk c-1's share to the end of its own, in each group. */
 passgroups partof(const passwork &w, int32_t c)
 {
-    const double total = rowcount(w);
+    const double total = weighedsize(w);
     auto end = [&](int32_t u) { return u >= w.nchunks ? total : total * sharefrom(w, u); };
     const passgroups a = upto(w, end(c)), b = c + 1 >= w.nchunks ? w.pass : upto(w, end(c + 1));
     return {{a.mid.hi, b.mid.hi}, {a.sides.hi, b.sides.hi}, {a.bottom.hi, b.bottom.hi}};
@@ -170,7 +170,7 @@ int32_t plan(void *ctx)
         if (w.zero.load(std::memory_order_relaxed)) return 0;
         const int32_t ncands = std::max(w.nchunks, 0);
         if (w.nchunks == w.fullchunks && ++w.sincecut >= cutevery) recut(w);
-        if (!w.e->decide(w.e->ctx, w.cands, ncands, w.pass)) return 0;
+        if (!w.e->nextpass(w.e->ctx, w.cands, ncands, w.pass)) return 0;
         w.nchunks = chunksof(w);
         if (w.nchunks > 0) return w.nchunks;
     }

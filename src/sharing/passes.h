@@ -19,8 +19,7 @@
 #define SELVANE_PASSES_H
 
 #include "sharing/costmodel.h"
-#include "steps/pivots.h"
-#include "steps/rangework.h"
+#include "steps/protocol.h"
 
 #include <cstdint>
 
@@ -33,7 +32,7 @@ struct stepping {
      * none before the first pass), and the groups of its pass.  False when
      * the elimination ends.  The first call gives the set-up pass.
      */
-    bool (*decide)(void *ctx, const candidate *cands, int32_t ncands, passgroups &pass);
+    bool (*nextpass)(void *ctx, const candidate *cands, int32_t ncands, passgroups &pass);
     /* Part of the pass under way, its candidate for the next pivot in best; true when an entry met equal nodes. */
     bool (*part)(void *ctx, passgroups part, candidate &best);
     passweights weights;  // what each position of each group costs
@@ -49,34 +48,37 @@ struct stepping {
 bool runpasses(const stepping &e, int threads, bool watched);
 
 /*
- * An elimination of State's steps on the passes: its four routines, found
- * by their arguments as in steps/passloop.h, with the routines of k.  True
- * when a part met equal nodes.
+ * An elimination E (steps/protocol.h) on the passes, with the routines of
+ * k, its positions weighed by weights on r generator columns.  True when a
+ * part met equal nodes.
  */
-template <typename State, typename Step, typename Buffers>
-bool runsteps(State &s, Step &st, const Buffers &b, const kernelset &k, passweights weights, int threads, bool watched)
+template <typename E>
+bool runsteps(typename E::state &s, typename E::step &st, const typename E::buffers &b, const kernelset &k,
+              passweights weights, int32_t r, int threads, bool watched)
 {
+    static_assert(keepsstepprotocol<E>());
     struct run {
-        State &s;
-        Step &st;
-        const Buffers &b;
+        typename E::state &s;
+        typename E::step &st;
+        const typename E::buffers &b;
         const kernelset &k;
-        bool setup;  // the set-up pass has been planned
-    } w = {s, st, b, k, false};
-    const auto next = [](void *ctx, const candidate *cands, int32_t ncands, passgroups &pass) {
+        enum { unplanned, setup, steps } phase;  // written twice only: the parts read it on every pass
+    } w = {s, st, b, k, run::unplanned};
+    const auto nextpass = [](void *ctx, const candidate *cands, int32_t ncands, passgroups &pass) {
         run &w = *static_cast<run *>(ctx);
-        if (!w.setup) {
-            w.setup = true;
-            pass = setupgroups(w.s);
+        if (w.phase == run::unplanned) {
+            w.phase = run::setup;
+            pass = E::setupgroups(w.s);
             return true;
         }
-        return decide(w.s, w.st, w.b, cands, ncands, pass);
+        if (w.phase == run::setup) w.phase = run::steps;
+        return E::decide(w.s, w.st, w.b, cands, ncands, pass);
     };
     const auto part = [](void *ctx, passgroups part, candidate &best) {
         run &w = *static_cast<run *>(ctx);
-        return w.st.z < 0 ? setuppart(w.s, part.mid, best) : steppart(w.s, w.st, w.b, w.k, part, best);
+        return w.phase == run::setup ? E::setuppart(w.s, part.mid, best) : E::steppart(w.s, w.st, w.b, w.k, part, best);
     };
-    return runpasses({&w, next, part, weights, s.c.r}, threads, watched);
+    return runpasses({&w, nextpass, part, weights, r}, threads, watched);
 }
 
 #endif

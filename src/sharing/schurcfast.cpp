@@ -2,7 +2,7 @@
  * schurcfast.cpp -- mode 0 on the vector kernels and a team: the steps of
  * steps/schurcsteps.h, each step's pass cut into chunks (passes.h).
  */
-#include "sharing/fastpaths.h"
+#include "sharing/schurcfast.h"
 
 #include "sharing/passes.h"
 
@@ -15,7 +15,7 @@ const passweights weights = {3.0, 1.0, 1.0};
 
 double schurcunits(const schurcstate &s)
 {
-    double units = passunits(setupgroups(s), weights, s.c.r);
+    double units = passunits(schurcsteps::setupgroups(s), weights, s.c.r);
     for (int32_t z = 0; z < s.n1 + s.n2; ++z) units += passunits(schurcgroups(s.n1, s.n2, z), weights, s.c.r);
     return units;
 }
@@ -23,6 +23,7 @@ double schurcunits(const schurcstate &s)
 schurcend schurcfast(schurcstate &s, const schurcbuffers &b, corepath path)
 {
     schurcstep st = startsteps(s);
-    if (runsteps(s, st, b, kernelsof(path.k), weights, path.threads, path.watched)) return schurcend::nulldenominator;
+    if (runsteps<schurcsteps>(s, st, b, kernelsof(path.k), weights, s.c.r, path.threads, path.watched))
+        return schurcend::nulldenominator;
     return st.end;
 }

@@ -9,7 +9,7 @@
  * ends in "Null denominator" (what the outputs hold then is never handed
  * back).
  */
-#include "sharing/fastpaths.h"
+#include "sharing/schurcmvfast.h"
 
 #include "sharing/schedule.h"
 

@@ -2,7 +2,7 @@
  * solvefast.cpp -- the solver on the vector kernels and a team: the steps
  * of solver/solvesteps.h, each step's pass cut into chunks (passes.h).
  */
-#include "sharing/fastpaths.h"
+#include "sharing/solvefast.h"
 
 #include "sharing/passes.h"
 
@@ -15,7 +15,7 @@ const passweights weights = {2.0, 1.0, 1.0};
 
 double solveunits(const solvestate &s)
 {
-    double units = passunits(setupgroups(s), weights, s.c.r);
+    double units = passunits(solvesteps::setupgroups(s), weights, s.c.r);
     for (int32_t m = 0; m < s.n; ++m) units += passunits(solvegroups(s.n, s.k, m), weights, s.c.r);
     return units;
 }
@@ -23,6 +23,7 @@ double solveunits(const solvestate &s)
 solveend solvefast(solvestate &s, const solvebuffers &b, solvestep &st, corepath path)
 {
     s.kernels = &kernelsof(path.k);
-    if (runsteps(s, st, b, kernelsof(path.k), weights, path.threads, path.watched)) return solveend::nulldenominator;
+    if (runsteps<solvesteps>(s, st, b, kernelsof(path.k), weights, s.c.r, path.threads, path.watched))
+        return solveend::nulldenominator;
     return st.end;
 }

@@ -4,9 +4,10 @@
  * thread.  Every other path must give its bits.
  */
 #include "solver/solvesteps.h"
+#include "solver/solvework.h"
 
+#include "steps/decisions.h"
 #include "steps/passloop.h"
-
 #include "steps/updates.h"
 
 #include <algorithm>
@@ -97,17 +98,10 @@ namespace {
 /* The -I row that joins at step m, with its entry -1 in column m. */
 int32_t joining(const solvestate &s, int32_t m) { return s.n + m; }
 
-/* Positions a and b exchange their rows: node, generators and pivot column entry. */
-void exchange(solvestate &s, int32_t a, int32_t b)
+/* The column pass of step st: the pivot row's entries into prow. */
+columnpass columnpassof(const solvestate &s, const solvestep &st, const solvebuffers &b)
 {
-    swap(s.pcol, a, b);
-    swap(s.c.x, a, b);
-    for (int32_t t = 0; t < s.c.r; ++t) swap(s.c.G, a + t * s.c.ldG, b + t * s.c.ldG);
-}
-
-columnpass columnsof(const solvestate &s, const solvestep &st, const solvebuffers &b)
-{
-    return {&s.c, st.z, b.gz, b.bz, st.p, st.w, s.prow, 0};
+    return {&s.c, st.pos, b.gz, b.bz, st.p, st.w, s.prow, 0};
 }
 
 /* The eight partial sums of a reflection pass joined in their fixed tree. */
@@ -189,8 +183,8 @@ bool reflections(solvestate &s, int32_t m)
  */
 namespace {
 
-/* The rows of a block of the Gram matrix: 256, or all N of them when R > 16. */
-int32_t gramblock(const solvestate &s) { return s.c.r <= 16 ? 256 : std::max(s.n, 1); }
+/* The rows of a block of the Gram matrix (solvework.h). */
+int32_t gramblock(const solvestate &s) { return gramblockrows(s.n, s.c.r); }
 
 /* The partial sums of the Gram matrix's blocks that start at local rows within `starts`, each from +0. */
 void gramblocks(solvestate &s, int32_t m, range starts)
@@ -281,7 +275,7 @@ namespace {
 /* Step m's carried entries, once its pivot and the pivot row's copies are set (solvesteps.h, b). */
 void carry(solvestate &s, const solvestep &st)
 {
-    const int32_t m = st.z;
+    const int32_t m = st.pos;
     for (; s.njoined < s.ncarried && s.crow[s.joins[s.njoined]] == m; ++s.njoined)
         s.active[s.nactive++] = s.joins[s.njoined];
     bool zero = false;  // an entry of the pivot row meeting equal nodes is found again by the pass
@@ -296,9 +290,9 @@ void carry(solvestate &s, const solvestep &st)
             const carray t = s.fvec;
             for (int32_t u = 0; u < s.c.r; ++u) put(t, u, at(s.c.B, j + u * s.c.ldB));
             s.kernels->triangle({t, 1, s.c.r, s.rfac, nullptr, false}, 0, 1);
-            cval sum = {0.0, 0.0};
-            for (int32_t u = 0; u < s.c.r; ++u) sum = dotstep(sum, at(s.c.G, m + u * s.c.ldG), at(t, u));
-            e = cauchyquot(sum, minus(at(s.c.x, m), at(s.c.y, j)), zero);
+            cauchysum<double> sum;
+            for (int32_t u = 0; u < s.c.r; ++u) sum.term(at(s.c.G, m + u * s.c.ldG), at(t, u));
+            e = sum.over(at(s.c.x, m), at(s.c.y, j), zero);
         } else {
             e = cauchyentry(s.c, m, j, zero);
         }
@@ -313,27 +307,22 @@ void carry(solvestate &s, const solvestep &st)
 solvestep startsolve()
 {
     solvestep st{};
-    st.z = -1;
+    st.pos = -1;
     st.end = solveend::normal;
     return st;
 }
 
-passgroups setupgroups(const solvestate &s) { return {{0, s.n}, {0, 0}, {0, 0}}; }
+passgroups solvesteps::setupgroups(const solvestate &s) { return {{0, s.n}, {0, 0}, {0, 0}}; }
 
-bool setuppart(solvestate &s, range mid, candidate &best)
+bool solvesteps::setuppart(solvestate &s, range mid, candidate &best)
 {
-    bool zero = false;
-    for (int32_t i = mid.lo; i < mid.hi; ++i) {
-        put(s.pcol, i, cauchyentry(s.c, i, 0, zero));
-        if (i > 0) consider(best, cabs1(at(s.pcol, i)), i);
-    }
-    return zero;
+    return firstpivotcolumn(s.c, s.pcol, mid, 1, best);
 }
 
-bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
-            passgroups &pass)
+bool solvesteps::decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
+                        passgroups &pass)
 {
-    const int32_t m = st.z + 1;
+    const int32_t m = st.pos + 1;
     const bool due = m < s.n && s.every > 0 && m % s.every == 0 && s.c.r <= s.n;
     if (due && m > 0 && !st.grams) {
         // A pass of its own first, in which the team finds the Gram matrix's blocks where its rows are;
@@ -350,55 +339,48 @@ bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate
         cands = &st.saved;
         ncands = 1;
     }
-    st.z = m;
+    st.pos = m;
     if (m >= s.n) return false;
     // The rebalancing's factor now; its row and column transforms each row and column gets first thing
     // in this step: here the pivot row and columns m, m+1, in the pass the others.
     st.pending = due && rebalancefactor(s, m);
-    put(s.pcol, joining(s, m), {-1.0, 0.0});
+    joinrow(s.pcol, joining(s, m), {-1.0, 0.0});
     for (; s.cfirst < s.ncarried && s.ccol[s.cfirst] == m; ++s.cfirst)
         put(s.pcol, s.n + s.crow[s.cfirst], at(s.cval, s.cfirst));
     const int32_t f = choosepivot(m, at(s.pcol, m), cands, ncands);
-    if (f > m) exchange(s, m, f);
+    if (f > m) exchangerows(s.c, s.pcol, m, f);
     st.p = at(s.pcol, m);
     if (iszero(st.p)) {
         st.end = solveend::singular;
         return false;
     }
     st.w = pivrecip(st.p);
-    const generators &c = s.c;
     if (st.pending) {
         s.kernels->triangle(rowsolve(s, m), 0, 1);
         s.kernels->triangle(columnfactor(s), m, std::min(m + 2, s.n));
     }
-    for (int32_t t = 0; t < c.r; ++t) {
-        put(b.gz, t, at(c.G, m + t * c.ldG));
-        put(b.bz, t, at(c.B, m + t * c.ldB));
-    }
+    copypivotrow(s.c, m, b.gz, b.bz);
     carry(s, st);
-    if (m + 1 < s.n) {
-        // Column m+1 now, for the pivot column of step m+1 that the rows of this pass evaluate.
-        if (scalarkernels.columns(columnsof(s, st, b), m + 1, m + 2, nullptr)) {
-            st.end = solveend::nulldenominator;
-            return false;
-        }
-        for (int32_t t = 0; t < c.r; ++t) put(b.bnext, t, at(c.B, m + 1 + t * c.ldB));
+    // Column m+1 now, for the pivot column of step m+1 that the rows of this pass evaluate.
+    if (m + 1 < s.n && nextcolumn(columnpassof(s, st, b), m + 1, nullptr, b.bnext)) {
+        st.end = solveend::nulldenominator;
+        return false;
     }
     pass = solvegroups(s.n, s.k, m);
     return true;
 }
 
-bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
-              candidate &best)
+bool solvesteps::steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k,
+                          passgroups part, candidate &best)
 {
     if (st.grams) {
-        // The Gram pass before step st.z+1: its blocks that start in this part.
-        const int32_t m = st.z + 1;
+        // The Gram pass before step st.pos+1: its blocks that start in this part.
+        const int32_t m = st.pos + 1;
         gramblocks(s, m, {part.mid.lo - m, part.mid.hi - m});
         return false;
     }
-    const int32_t m = st.z;
-    const columnpass cols = columnsof(s, st, b);
+    const int32_t m = st.pos;
+    const columnpass cols = columnpassof(s, st, b);
     const range mid = {std::max(part.mid.lo, m + 2), part.mid.hi};  // column m+1 is the decisions'
     if (st.pending) {
         // The rebalancing's transforms of this part's rows and columns, before their updates.
@@ -414,7 +396,7 @@ bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const k
     const bool next = m + 1 < s.n;
     rowpass a{};
     a.c = &s.c;
-    a.z = m;
+    a.pos = m;
     a.gz = b.gz;
     a.p = st.p;
     a.w = st.w;
@@ -437,5 +419,5 @@ bool solution(const solvestate &s, carray z, int32_t ldz)
 solveend solveref(solvestate &s, const solvebuffers &b, solvestep &st)
 {
     s.kernels = &scalarkernels;
-    return passloop(s, st, b) ? solveend::nulldenominator : st.end;
+    return passloop<solvesteps>(s, st, b) ? solveend::nulldenominator : st.end;
 }

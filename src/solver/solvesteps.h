@@ -134,8 +134,9 @@
  * These are the operations the generators' rows and columns get, on the
  * entry itself; the entries of (a) replace what the last pass evaluated.
  *
- * Each step as mode 0's (steps/schurcsteps.h): its decisions, then one
- * pass over the rows and columns in play, whose parts are independent.
+ * Each step as mode 0's (steps/schurcsteps.h), in the step protocol
+ * (steps/protocol.h, as solvesteps below): its decisions, then one pass
+ * over the rows and columns in play, whose parts are independent.
  * The decisions choose the pivot from the candidates that the last pass
  * found, make the interchange, test the pivot, and update column m+1
  * themselves, so that the pass's rows can evaluate the pivot column of
@@ -148,8 +149,7 @@
 #define SELVANE_SOLVESTEPS_H
 
 #include "steps/generators.h"
-#include "steps/pivots.h"
-#include "steps/rangework.h"
+#include "steps/protocol.h"
 
 #include <cstdint>
 
@@ -189,12 +189,12 @@ enum class solveend { normal, singular, nulldenominator };
 
 /* The decisions of step m. */
 struct solvestep {
-    int32_t z;  // the step m (-1: the set-up pass)
-    cval p;     // the pivot
-    double w;   // pivrecip(p)
+    int32_t pos;  // m, the step's position: the column it eliminates (-1 until the first decisions)
+    cval p;       // the pivot
+    double w;     // pivrecip(p)
     solveend end;
     bool pending;     // the rebalancing's transforms are owed by this step's pass to its rows and columns
-    bool grams;       // the pass under way finds the Gram matrix's blocks for the rebalancing before step z+1
+    bool grams;       // the pass under way finds the Gram matrix's blocks for the rebalancing before step pos+1
     candidate saved;  // the candidates for that step's pivot, joined, while it does
 };
 
@@ -256,26 +256,36 @@ inline passgroups solvegroups(int32_t n, int32_t k, int32_t m) { return {{m + 1,
 /* The step record before the set-up pass. */
 solvestep startsolve();
 
-/* The set-up pass: the rows of C, whose entries in column 0 make the first pivot column. */
-passgroups setupgroups(const solvestate &s);
+/* The solver's elimination in the step protocol (steps/protocol.h). */
+struct solvesteps {
+    using state = solvestate;
+    using step = solvestep;
+    using buffers = solvebuffers;
 
-/* Rows mid of the set-up pass, their candidate in best; true when an entry met equal nodes. */
-bool setuppart(solvestate &s, range mid, candidate &best);
+    /* The set-up pass: the rows of C, whose entries in column 0 make the first pivot column. */
+    static passgroups setupgroups(const state &s);
 
-/*
- * The decisions of the step after st into st, from the candidates for its
- * pivot that the last pass found (in order): the pivot and interchange,
- * the zero test, the pivot row's generators and column m+1.  True with the
- * groups of its pass in `pass` (C's columns and rows below m, the
- * right-hand columns, the -I rows in play); false when the solve ends
- * here, st.end saying how (normal once every step is done).
- */
-bool decide(solvestate &s, solvestep &st, const solvebuffers &b, const candidate *cands, int32_t ncands,
-            passgroups &pass);
+    /* Rows mid of the set-up pass, their candidate in best; true when an entry met equal nodes. */
+    static bool setuppart(state &s, range mid, candidate &best);
 
-/* Part of step st's pass with the routines of k, its candidate in best; true when an entry met equal nodes. */
-bool steppart(solvestate &s, const solvestep &st, const solvebuffers &b, const kernelset &k, passgroups part,
-              candidate &best);
+    /*
+     * The decisions of the step after st into st, from the candidates for
+     * its pivot that the last pass found (in order): the pivot and
+     * interchange, the zero test, the pivot row's generators and column
+     * m+1.  True with the groups of its pass in `pass` (C's columns and
+     * rows below m, the right-hand columns, the -I rows in play); false
+     * when the solve ends here, st.end saying how (normal once every step
+     * is done).  Before a step that rebalances, the pass it gives first is
+     * the Gram pass (st.grams), and the step's own decisions follow it.
+     */
+    static bool decide(state &s, step &st, const buffers &b, const candidate *cands, int32_t ncands, passgroups &pass);
+
+    /* Part of step st's pass with the routines of k, its candidate in best; true when an entry met equal nodes. */
+    static bool steppart(state &s, const step &st, const buffers &b, const kernelset &k, passgroups part,
+                         candidate &best);
+};
+
+static_assert(keepsstepprotocol<solvesteps>());
 
 /* The solution z(j,l) = M(n+j, n+l) after the last step, for j = 0..n-1; true when an entry met equal nodes. */
 bool solution(const solvestate &s, carray z, int32_t ldz);

@@ -138,18 +138,47 @@ SELVANE_INLINE auto zerolanes(cvec<V> d)
 }
 
 /*
+ * invabs2 -- the guarded reciprocal of a denominator d: 1/|d|^2, as
+ * pivrecip forms it, with the lanes whose d is exactly zero added to zero.
+ * Their entries are not finite, and the call that needed them ends in
+ * "Null denominator".
+ */
+template <typename V, typename M>
+SELVANE_INLINE V invabs2(cvec<V> d, M &zero)
+{
+    zero |= zerolanes(d);
+    return 1.0 / (d.re * d.re + d.im * d.im);
+}
+
+/*
  * The entry of a Cauchy-like matrix from its inner product s and its
  * denominator d = (row node) - (column node): s/d, formed as
- * s*conj(d)*(1/|d|^2).  The lanes whose denominator is exactly zero are
- * added to zero; their entries are not finite, and the call that needed
- * them ends in "Null denominator".
+ * s*conj(d)*invabs2(d).
  */
 template <typename V, typename M>
 SELVANE_INLINE cvec<V> cauchyquot(cvec<V> s, cvec<V> d, M &zero)
 {
-    zero |= zerolanes(d);
-    return cquot(s, d, pivrecip(d));
+    return cquot(s, d, invabs2(d, zero));
 }
+
+/*
+ * An entry of a Cauchy-like matrix as it is built, the one composition
+ * that every evaluation of an entry uses (one value or lanes side by
+ * side): its inner product from +0, one dotstep for each generator
+ * column in order (term, the row's generator first), then the quotient
+ * by its row node minus its column node (over).
+ */
+template <typename V>
+struct cauchysum {
+    cvec<V> s = {V{}, V{}};
+
+    SELVANE_INLINE void term(cvec<V> g, cvec<V> b) { s = dotstep(s, g, b); }
+    template <typename M>
+    SELVANE_INLINE cvec<V> over(cvec<V> rownode, cvec<V> colnode, M &zero) const
+    {
+        return cauchyquot(s, minus(rownode, colnode), zero);
+    }
+};
 
 /* The same operations on single values, for callers that spell out their operands. */
 inline cval cmul(cval a, cval b) { return cmul<double>(a, b); }
@@ -181,9 +210,9 @@ inline generators makegenerators(double *xre, double *xim, double *yre, double *
  */
 inline cval cauchyentry(const generators &c, int32_t i, int32_t j, bool &nullseen)
 {
-    cval s = {0.0, 0.0};
-    for (int32_t k = 0; k < c.r; ++k) s = dotstep(s, at(c.G, i + k * c.ldG), at(c.B, j + k * c.ldB));
-    return cauchyquot(s, minus(at(c.x, i), at(c.y, j)), nullseen);
+    cauchysum<double> e;
+    for (int32_t k = 0; k < c.r; ++k) e.term(at(c.G, i + k * c.ldG), at(c.B, j + k * c.ldB));
+    return e.over(at(c.x, i), at(c.y, j), nullseen);
 }
 
 #endif

@@ -24,7 +24,8 @@
 
 namespace {
 
-const int widest = 4;
+/* The widest generator row that the kernels unroll. */
+const int widestunrolled = 4;
 
 /* The mask of lanes of V. */
 template <typename V>
@@ -55,7 +56,7 @@ SELVANE_INLINE cvec<V> gatherc(carray a, const int32_t *idx)
 }
 
 /* The width a kernel unrolls to: r when small, else 0. */
-inline int unrolled(int32_t r) { return r >= 1 && r <= widest ? r : 0; }
+inline int unrolled(int32_t r) { return r >= 1 && r <= widestunrolled ? r : 0; }
 
 /* ------------------------------------------------------------------ */
 /* Mode 0: the pivot row and B                                        */
@@ -64,11 +65,11 @@ inline int unrolled(int32_t r) { return r >= 1 && r <= widest ? r : 0; }
  * The kernels copy what they use of their arguments into locals first: the
  * vector stores may alias anything, and would otherwise make the compiler
  * load every pointer and stride again after each of them.  The pivot row's
- * generators come as copies: G row z and B row z share cache lines with
- * rows z+1.., which the same pass updates, on another thread as a rule.
+ * generators come as copies: G row pos and B row pos share cache lines with
+ * rows pos+1.., which the same pass updates, on another thread as a rule.
  */
 template <typename V, int R, int NB, bool given>
-SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, cval entry, lanemask<V> &zero)
+SELVANE_INLINE void columnvectors(const columnpass &a, int32_t lo, int32_t hi, cval entry, lanemask<V> &zero)
 {
     constexpr int W = lanes<V>::n;
     const generators &g = *a.c;
@@ -79,7 +80,7 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, cval 
     const int32_t rB = R > 0 ? R : g.rB;  // R > 0 only where rB = r
     const broadcastrow<V, R> pg(a.gz, 0, 1);
     const broadcastrow<V, R> bz(a.bz, 0, 1);
-    const cvec<V> p = bcastc<V>(a.p), x = bcastc<V>(at(g.x, a.z));
+    const cvec<V> p = bcastc<V>(a.p), x = bcastc<V>(at(g.x, a.pos));
     const V w = bcast<V>(a.w);
     // NB vectors of columns at a time, each one's entry and multiplier before any of their stores,
     // so that the vectors' chains of arithmetic overlap.
@@ -91,10 +92,10 @@ SELVANE_INLINE void columnsof(const columnpass &a, int32_t lo, int32_t hi, cval 
             if (given) {
                 e[b] = bcastc<V>(entry);
             } else {
-                e[b] = {V{}, V{}};
+                cauchysum<V> sum;
                 SELVANE_UNROLL
-                for (int32_t t = 0; t < r; ++t) e[b] = dotstep(e[b], pg[t], loadc<V>(B, jb + t * ldB));
-                e[b] = cauchyquot(e[b], minus(x, loadc<V>(y, jb)), zero);
+                for (int32_t t = 0; t < r; ++t) sum.term(pg[t], loadc<V>(B, jb + t * ldB));
+                e[b] = sum.over(x, loadc<V>(y, jb), zero);
             }
             v[b] = multiplier(e[b], p, w);
         }
@@ -119,9 +120,9 @@ SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, cva
     const int32_t b = lo + (hi - lo) / (NB * W) * (NB * W), v = lo + (hi - lo) / W * W;
     lanemask<V> zero{};
     bool tailzero = false;
-    columnsof<V, R, NB, given>(a, lo, b, entry, zero);
-    columnsof<V, R, 1, given>(a, b, v, entry, zero);
-    if (W > 1) columnsof<double, R, 1, given>(a, v, hi, entry, tailzero);
+    columnvectors<V, R, NB, given>(a, lo, b, entry, zero);
+    columnvectors<V, R, 1, given>(a, b, v, entry, zero);
+    if (W > 1) columnvectors<double, R, 1, given>(a, v, hi, entry, tailzero);
     return anylane(zero) || tailzero;
 }
 
@@ -129,7 +130,8 @@ SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, cva
 /* Mode 0: the rows of G, and the next pivot column                   */
 
 template <typename V, int R, rowkind kind, bool next>
-SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, lanemask<V> &zero, lanebest<V> &best)
+SELVANE_INLINE void rowvectors(const rowpass &a, int32_t lo, int32_t hi, bool owed, lanemask<V> &zero,
+                               lanebest<V> &best)
 {
     constexpr int W = lanes<V>::n;
     constexpr bool carries = kind == rowkind::carried, candidates = kind != rowkind::plain;
@@ -138,11 +140,11 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, 
     const carray lprev = a.lprev, lcur = a.lcur, rightprev = a.rightprev;
     const int32_t ldG = g.ldG, n1 = a.n1;
     const int32_t *outcol = a.outcol;
-    const bool paying = carries && owed && a.hasright, search = candidates && a.search;
+    const bool paying = carries && owed, search = candidates && a.search;
     const int32_t r = R > 0 ? R : g.r;
     const broadcastrow<V, R> pg(a.gz, 0, 1);
     const broadcastrow<V, R> bn(a.bnext, 0, 1);
-    const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(next ? at(g.y, a.z + 1) : cval{0.0, 0.0});
+    const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(next ? at(g.y, a.pos + 1) : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);
     V index = laneindex<V>(lo);  // the rows' positions, for the candidate
     for (int32_t i = lo; i + W <= hi; i += W, index += bcast<V>(W)) {
@@ -155,16 +157,16 @@ SELVANE_INLINE void rowsof(const rowpass &a, int32_t lo, int32_t hi, bool owed, 
             storec(diagtrack, k, carriedupdate(loadc<V>(diagtrack, k), l, loadc<V>(prow, i)));
             storec(lcur, k, l);
         }
-        cvec<V> e = {V{}, V{}};
+        cauchysum<V> sum;
         SELVANE_UNROLL
         for (int32_t t = 0; t < r; ++t) {
             const int32_t ix = i + t * ldG;
             const cvec<V> gi = rowupdate(loadc<V>(G, ix), l, pg[t]);
             storec(G, ix, gi);
-            if (next) e = dotstep(e, gi, bn[t]);
+            if (next) sum.term(gi, bn[t]);
         }
         if (next) {
-            e = cauchyquot(e, minus(loadc<V>(x, i), yn), zero);
+            const cvec<V> e = sum.over(loadc<V>(x, i), yn, zero);
             storec(pcol, i, e);
             if (search) consider(best, cabs1(e), index);
         } else {
@@ -184,8 +186,8 @@ SELVANE_INLINE bool rowrange(const rowpass &a, int32_t lo, int32_t hi, bool owed
     lanebest<V> vb = nobest<V>();
     bool tailzero = false;
     lanebest<double> tb = nobest<double>();
-    rowsof<V, R, kind, next>(a, lo, v, owed, zero, vb);
-    if (W > 1) rowsof<double, R, kind, next>(a, v, hi, owed, tailzero, tb);
+    rowvectors<V, R, kind, next>(a, lo, v, owed, zero, vb);
+    if (W > 1) rowvectors<double, R, kind, next>(a, v, hi, owed, tailzero, tb);
     const candidate folded = acrosslanes(vb);
     consider(best, folded.mag, folded.idx);
     consider(best, tb.mag, int32_t(tb.idx));
@@ -211,22 +213,20 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
     SELVANE_UNROLL
     for (int b = 0; b < NB; ++b) node[b] = loadc<V>(rows ? c.x : c.y, k0 + b * W);
     for (int32_t i = 0; i < nsteps; ++i) {
-        cvec<V> s[NB];
-        SELVANE_UNROLL
-        for (int b = 0; b < NB; ++b) s[b] = {V{}, V{}};
+        cauchysum<V> sum[NB];
         for (int32_t q = 0; q < r; ++q) {
             const cvec<V> oi = bcastc<V>(at(other, i + q * ldother));
             SELVANE_UNROLL
             for (int b = 0; b < NB; ++b) {
                 const cvec<V> mine = loadc<V>(own, k0 + b * W + q * ldown);
-                s[b] = rows ? dotstep(s[b], mine, oi) : dotstep(s[b], oi, mine);
+                sum[b].term(rows ? mine : oi, rows ? oi : mine);
             }
         }
         const cvec<V> fixed = bcastc<V>(at(fixednodes, i));
         cvec<V> e[NB];
         SELVANE_UNROLL
         for (int b = 0; b < NB; ++b)
-            e[b] = cauchyquot(s[b], rows ? minus(node[b], fixed) : minus(fixed, node[b]), zero);
+            e[b] = rows ? sum[b].over(node[b], fixed, zero) : sum[b].over(fixed, node[b], zero);
         for (int32_t q = 0; q < r; ++q) {
             const cvec<V> ri = bcastc<V>(at(own, i + q * ldown));
             SELVANE_UNROLL
@@ -241,7 +241,7 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
 
 /* Rows (or columns) lo..hi-1: blocks of several vectors, then single vectors, then single values. */
 template <typename V, mvside S>
-SELVANE_INLINE bool mvsided(const generators &c, int32_t nsteps, int32_t lo, int32_t hi)
+SELVANE_INLINE bool mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi)
 {
     constexpr int W = lanes<V>::n, NB = lanes<V>::mvblock;
     lanemask<V> zero{};
@@ -490,7 +490,7 @@ SELVANE_INLINE void trianglerows(const trianglepass &a, int32_t lo, int32_t hi)
     template <mvside S>                                                                                                \
     ATTR __attribute__((noinline)) bool NAME##mvside(const generators &c, int32_t nsteps, int32_t lo, int32_t hi)      \
     {                                                                                                                  \
-        return mvsided<V, S>(c, nsteps, lo, hi);                                                                       \
+        return mvrange<V, S>(c, nsteps, lo, hi);                                                                       \
     }                                                                                                                  \
     bool NAME##mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi, mvside side)                       \
     {                                                                                                                  \

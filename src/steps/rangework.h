@@ -10,9 +10,9 @@
  * compiled into one table per lane type: the scalar table (scalar.cpp),
  * one value at a time, is the reference; the vector tables
  * (kernels/kernels_sse2.cpp, kernels_avx2.cpp, kernels_avx512.cpp) do the
- * same on 2, 4 or 8 rows or columns at once.  A routine knows nothing of threads or of the
- * host: it reports a zero denominator by its result, and the caller ends
- * the call.
+ * same on 2, 4 or 8 rows or columns at once.  A routine knows nothing
+ * of threads or of the host: it reports a zero denominator by its result,
+ * and the caller ends the call.
  */
 #ifndef SELVANE_RANGEWORK_H
 #define SELVANE_RANGEWORK_H
@@ -36,16 +36,16 @@ struct passgroups {
 };
 
 /*
- * The columns of a step with pivot p in column z: for each column j, the
- * pivot row's entry e = C(z, j) from its generators (or an entry given,
+ * The columns of a step with pivot p in column pos: for each column j, the
+ * pivot row's entry e = C(pos, j) from its generators (or an entry given,
  * where the step carries it or the unit pivot row of a leading step is
  * zero), stored in prow[j - prowfrom], then the column's update
- * B(j,:) -= conj(e/p)*B(z,:) over all rB columns.
+ * B(j,:) -= conj(e/p)*B(pos,:) over all rB columns.
  */
 struct columnpass {
     const generators *c;
-    int32_t z;         // the pivot position: x[z] is the pivot row's node
-    carray gz, bz;     // G row z (r values) and B row z (rB values), copied out contiguously
+    int32_t pos;       // the step's position, the pivot's row and column: x[pos] is the pivot row's node
+    carray gz, bz;     // G row pos (r values) and B row pos (rB values), copied out contiguously
     cval p;            // the pivot
     double w;          // pivrecip(p)
     carray prow;       // where the entries go
@@ -55,22 +55,22 @@ struct columnpass {
 /*
  * The rows of a step: for each row i, the multiplier l = pcol[i]/p; for a
  * row with carried entries (mode 0's middle rows, position k = i - n1)
- * first the update of outtrack that the last step still owes,
+ * first, where it still owes it, the update of outtrack of the last step,
  * outtrack[k] -= lprev[k]*rightprev[outcol[k]], then diagtrack[k] -=
  * l*prow[i], and l kept in lcur[k] for the update this step owes; then
- * G(i,:) -= l*G(z,:); then, when a next step follows, the row's entry in
- * column z+1 from B row z+1 as this step leaves it (bnext), stored in
+ * G(i,:) -= l*G(pos,:); then, when a next step follows, the row's entry in
+ * column pos+1 from B row pos+1 as this step leaves it (bnext), stored in
  * pcol[i] (else l is), the candidates' magnitudes weighed for the next
  * pivot.
  */
 struct rowpass {
     const generators *c;
-    int32_t z;
-    carray gz;  // G row z, copied out contiguously
+    int32_t pos;  // the step's position, as in columnpass
+    carray gz;    // G row pos, copied out contiguously
     cval p;
     double w;
     carray pcol;
-    carray bnext;  // B row z+1 as this step leaves it, first r columns, contiguous
+    carray bnext;  // B row pos+1 as this step leaves it, first r columns, contiguous
     bool search;   // the next step searches for its pivot among the candidate rows
     // Mode 0's carried entries (unused by the other rows).
     int32_t n1;
@@ -78,7 +78,6 @@ struct rowpass {
     const int32_t *outcol;
     carray lprev, lcur;  // multipliers by middle position, of the last step and of this one
     carray rightprev;    // the last step's pivot row in the right columns, from column n1+n2
-    bool hasright;
 };
 
 /* What the rows of a row range are. */
@@ -147,8 +146,8 @@ struct kernelset {
     bool (*columns)(const columnpass &a, int32_t lo, int32_t hi, const cval *given);
     /*
      * Rows lo..hi-1 of a row pass, all of one kind; owed: apply the outtrack
-     * update the last step owes them; next: evaluate their entries in
-     * column z+1.  best takes the candidate rows' best for the next pivot;
+     * update the last step owes them (rows with carried entries only); next:
+     * evaluate their entries in column pos+1.  best takes the candidate rows' best for the next pivot;
      * true if an entry met equal nodes.
      */
     bool (*rows)(const rowpass &a, int32_t lo, int32_t hi, rowkind kind, bool owed, bool next, candidate &best);

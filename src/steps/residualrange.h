@@ -118,8 +118,7 @@ SELVANE_INLINE void residualentry(const residualwork &w, int32_t i, int32_t j, c
     twosum(x.re, -y.re, dh.re, dl.re);
     twosum(x.im, -y.im, dh.im, dl.im);
     const cvec<V> nh = {nr, ni};
-    const V wd = pivrecip(dh);
-    zero |= zerolanes(dh);
+    const V wd = invabs2(dh, zero);
     // q0 = N/d in double, then the remainder N - q0*d from exact products, then q1 = remainder/d.
     const cvec<V> q0 = cquot(nh, dh, wd);
     cvec<V> q0h, q0l, dhh, dhl;

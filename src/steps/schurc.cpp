@@ -6,6 +6,7 @@
  */
 #include "steps/schurcsteps.h"
 
+#include "steps/decisions.h"
 #include "steps/passloop.h"
 #include "steps/updates.h"
 
@@ -54,19 +55,29 @@ bool smallpivot(cval p, double eps, double &maxpiv)
 /* Carried entries                                                    */
 
 /* The multipliers and right-column entries of step z, and those of the step before it. */
-carray lcur(const schurcbuffers &b, int32_t z) { return b.lm[z & 1]; }
-carray lprev(const schurcbuffers &b, int32_t z) { return b.lm[(z + 1) & 1]; }
+carray lcur(const schurcbuffers &b, int32_t z) { return b.multipliers[z & 1]; }
+carray lprev(const schurcbuffers &b, int32_t z) { return b.multipliers[(z + 1) & 1]; }
 carray rightcur(const schurcbuffers &b, int32_t z) { return b.right[z & 1]; }
 carray rightprev(const schurcbuffers &b, int32_t z) { return b.right[(z + 1) & 1]; }
 
-/* Whether middle position k still owes the outtrack update of step z-1, as step z's decisions see it. */
-bool owes(const schurcstate &s, int32_t z, int32_t k) { return z > 0 && hasright(s) && k >= std::max(z, s.n1) - s.n1; }
+/*
+ * Whether the row at middle position pos still owes, in step z (its
+ * decisions or its pass), the outtrack update of step z-1: with right
+ * columns, every row that step z-1's pass went through, but the one that
+ * arrived at fresh + n1 by step z's interchange (fresh: -1 for none),
+ * whose entry came settled.  The pass pays it (rangework.h: rowpass), or
+ * the decisions where they read the entry first (settledout).
+ */
+bool owes(const schurcstate &s, int32_t z, int32_t pos, int32_t fresh)
+{
+    return z > 0 && hasright(s) && pos >= std::max(z, s.n1) && pos - s.n1 != fresh;
+}
 
-/* outtrack[k] with the update it owes applied. */
+/* outtrack[k] with the update it owes applied, as step z's decisions see it (before any interchange). */
 cval settledout(const schurcstate &s, const schurcbuffers &b, int32_t z, int32_t k)
 {
     const cval out = at(s.outtrack, k);
-    return owes(s, z, k) ? carriedupdate(out, at(lprev(b, z), k), at(rightprev(b, z), s.outcol[k])) : out;
+    return owes(s, z, s.n1 + k, -1) ? carriedupdate(out, at(lprev(b, z), k), at(rightprev(b, z), s.outcol[k])) : out;
 }
 
 /*
@@ -102,9 +113,7 @@ void movecarried(schurcstate &s, const schurcbuffers &b, int32_t z, int32_t f)
 /* Positions a and b exchange their rows: node, generators, pivot entry and number. */
 void exchange(schurcstate &s, int32_t a, int32_t b)
 {
-    swap(s.pcol, a, b);
-    swap(s.c.x, a, b);
-    for (int32_t t = 0; t < s.c.r; ++t) swap(s.c.G, a + t * s.c.ldG, b + t * s.c.ldG);
+    exchangerows(s.c, s.pcol, a, b);
     std::swap(s.perm[a], s.perm[b]);
 }
 
@@ -112,11 +121,11 @@ void exchange(schurcstate &s, int32_t a, int32_t b)
 /* The pivot row's columns                                            */
 
 /* The column pass of step st from column j on: the right columns write into this step's own buffer. */
-columnpass columnsinto(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, int32_t j)
+columnpass columnpassof(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, int32_t j)
 {
     const int32_t right = s.n1 + s.n2;
-    return j >= right ? columnpass{&s.c, st.z, b.gz, b.bz, st.p, st.w, rightcur(b, st.z), right}
-                      : columnpass{&s.c, st.z, b.gz, b.bz, st.p, st.w, s.prow, 0};
+    return j >= right ? columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, rightcur(b, st.pos), right}
+                      : columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, s.prow, 0};
 }
 
 /*
@@ -124,16 +133,16 @@ columnpass columnsinto(const schurcstate &s, const schurcstep &st, const schurcb
  * centre or right), but column z+1 where a step z+1 follows (the decisions
  * did it): evaluated, or the carried entry, or the unit pivot row's zeros.
  */
-bool columnsof(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, int32_t lo,
-               int32_t hi)
+bool groupcolumns(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, int32_t lo,
+                  int32_t hi)
 {
     if (hi <= lo) return false;
-    const int32_t next = st.z + 1;
+    const int32_t next = st.pos + 1;
     if (next < s.n1 + s.n2 && lo <= next && next < hi) {
-        const bool zero = columnsof(s, st, b, k, lo, next);
-        return columnsof(s, st, b, k, next + 1, hi) || zero;
+        const bool zero = groupcolumns(s, st, b, k, lo, next);
+        return groupcolumns(s, st, b, k, next + 1, hi) || zero;
     }
-    const columnpass a = columnsinto(s, st, b, lo);
+    const columnpass a = columnpassof(s, st, b, lo);
     const cval none = {0.0, 0.0};
     if (st.unit) return k.columns(a, lo, hi, unitzero(s, lo) ? &none : nullptr);
     const int32_t q = st.carry.q;
@@ -147,28 +156,29 @@ bool columnsof(const schurcstate &s, const schurcstep &st, const schurcbuffers &
 /* The rows                                                           */
 
 /*
- * Rows of one kind: the row at z+1 takes no entry in column z+1 (its
- * pivot column entry there is carried), and the row that arrived at f in
- * this step owes no update of the last.
+ * Rows of one group, all of one kind, in runs around two rows of their
+ * own: the row at z+1 takes no entry in column z+1 (its pivot column
+ * entry there is carried), and the row that arrived at f in this step owes
+ * no update of the last (owes); every row of a run owes alike.
  */
-bool rowsof(const schurcstate &s, const schurcstep &st, const kernelset &k, const rowpass &a, range rows, rowkind kind,
-            candidate &best)
+bool grouprows(const schurcstate &s, const schurcstep &st, const kernelset &k, const rowpass &a, range rows,
+               rowkind kind, candidate &best)
 {
-    const int32_t z = st.z;
+    const int32_t z = st.pos;
     const bool next = z + 1 < s.n1 + s.n2, carries = kind == rowkind::carried;
     const int32_t fresh = st.fresh < 0 ? z + 1 : st.fresh + s.n1;
     const int32_t specials[2] = {std::min(z + 1, fresh), std::max(z + 1, fresh)};
+    const auto owed = [&](int32_t i, int32_t arrived) { return carries && owes(s, z, i, arrived); };
     bool zero = false;
     int32_t lo = rows.lo;
     for (int u = 0; u < 2; ++u) {
         const int32_t i = specials[u];
         if (i < lo || i >= rows.hi || (u == 1 && i == specials[0])) continue;
-        zero |= k.rows(a, lo, i, kind, carries, next, best);
-        const bool owed = carries && i - s.n1 != st.fresh;
-        zero |= k.rows(a, i, i + 1, kind, owed, next && i != z + 1, best);
+        zero |= k.rows(a, lo, i, kind, owed(lo, -1), next, best);
+        zero |= k.rows(a, i, i + 1, kind, owed(i, st.fresh), next && i != z + 1, best);
         lo = i + 1;
     }
-    return zero | k.rows(a, lo, rows.hi, kind, carries, next, best);
+    return zero | k.rows(a, lo, rows.hi, kind, owed(lo, -1), next, best);
 }
 
 }  // namespace
@@ -185,7 +195,7 @@ schurcstep startsteps(schurcstate &s)
 {
     for (int32_t i = 0; i < s.n1; ++i) s.perm[i] = i;
     schurcstep st{};
-    st.z = -1;
+    st.pos = -1;
     st.f = -1;
     st.fresh = -1;
     st.carry = {0, {0.0, 0.0}};
@@ -194,29 +204,26 @@ schurcstep startsteps(schurcstate &s)
     return st;
 }
 
-passgroups setupgroups(const schurcstate &s) { return {{s.n1, s.n1 + s.n2}, {0, 0}, {0, 0}}; }
+passgroups schurcsteps::setupgroups(const schurcstate &s) { return {{s.n1, s.n1 + s.n2}, {0, 0}, {0, 0}}; }
 
-bool setuppart(schurcstate &s, range mid, candidate &best)
+bool schurcsteps::setuppart(schurcstate &s, range mid, candidate &best)
 {
     bool zero = false;
     for (int32_t i = mid.lo; i < mid.hi; ++i) {
         s.perm[i] = i;
         put(s.outtrack, i - s.n1, hasright(s) ? cauchyentry(s.c, i, s.n1 + s.n2, zero) : cval{0.0, 0.0});
     }
-    for (int32_t i = std::max(mid.lo, firstcandidate(s, 0)); i < mid.hi; ++i) {
-        put(s.pcol, i, cauchyentry(s.c, i, 0, zero));
-        consider(best, cabs1(at(s.pcol, i)), i);
-    }
-    return zero;
+    const int32_t first = firstcandidate(s, 0);
+    return firstpivotcolumn(s.c, s.pcol, {std::max(mid.lo, first), mid.hi}, first, best) || zero;
 }
 
-bool decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candidate *cands, int32_t ncands,
-            passgroups &pass)
+bool schurcsteps::decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candidate *cands, int32_t ncands,
+                         passgroups &pass)
 {
-    const int32_t z = ++st.z;
+    const int32_t z = ++st.pos;
     if (z >= s.n1 + s.n2) return false;
     put(s.pcol, z, pivotentry(s, z));
-    if (!leading(s, z)) put(s.pcol, joining(s, z), {1.0, 0.0});
+    if (!leading(s, z)) joinrow(s.pcol, joining(s, z), {1.0, 0.0});
     st.f = s.pivot != 0 && searches(s, z) ? choosepivot(z, at(s.pcol, z), cands, ncands) : z;
     st.unit = false;
     st.fresh = -1;
@@ -247,15 +254,13 @@ bool decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candid
         return false;
     }
     st.w = pivrecip(st.p);
-    for (int32_t t = 0; t < s.c.r; ++t) put(b.gz, t, at(s.c.G, z + t * s.c.ldG));
-    for (int32_t t = 0; t < s.c.rB; ++t) put(b.bz, t, at(s.c.B, z + t * s.c.ldB));
+    copypivotrow(s.c, z, b.gz, b.bz);
     if (z + 1 < s.n1 + s.n2) {
         // Column z+1 now, for the pivot column of step z+1 that the rows of this pass evaluate.
         const int32_t j = z + 1;
         const cval none = {0.0, 0.0};
         const cval *given = j == st.carry.q ? &st.carry.v : st.unit && unitzero(s, j) ? &none : nullptr;
-        zero |= scalarkernels.columns(columnsinto(s, st, b, j), j, j + 1, given);
-        for (int32_t t = 0; t < s.c.r; ++t) put(b.bnext, t, at(s.c.B, j + t * s.c.ldB));
+        zero |= nextcolumn(columnpassof(s, st, b, j), j, given, b.bnext);
     }
     if (zero) {
         st.end = schurcend::nulldenominator;
@@ -265,37 +270,37 @@ bool decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candid
     return true;
 }
 
-bool steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, passgroups part,
-              candidate &best)
+bool schurcsteps::steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k,
+                           passgroups part, candidate &best)
 {
-    const int32_t z = st.z;
-    bool zero = columnsof(s, st, b, k, part.mid.lo, part.mid.hi);
-    zero |= columnsof(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
-    zero |= columnsof(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
-    const rowpass a = {&s.c,
-                       z,
-                       b.gz,
-                       st.p,
-                       st.w,
-                       s.pcol,
-                       b.bnext,
-                       s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1),
-                       s.n1,
-                       s.prow,
-                       s.diagtrack,
-                       s.outtrack,
-                       s.outcol,
-                       lprev(b, z),
-                       lcur(b, z),
-                       rightprev(b, z),
-                       hasright(s) && z > 0};
-    zero |= rowsof(s, st, k, a, part.mid, rowkind::carried, best);
-    zero |= rowsof(s, st, k, a, part.bottom, rowkind::plain, best);
+    const int32_t z = st.pos;
+    bool zero = groupcolumns(s, st, b, k, part.mid.lo, part.mid.hi);
+    zero |= groupcolumns(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
+    zero |= groupcolumns(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
+    rowpass a{};
+    a.c = &s.c;
+    a.pos = z;
+    a.gz = b.gz;
+    a.p = st.p;
+    a.w = st.w;
+    a.pcol = s.pcol;
+    a.bnext = b.bnext;
+    a.search = s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1);
+    a.n1 = s.n1;
+    a.prow = s.prow;
+    a.diagtrack = s.diagtrack;
+    a.outtrack = s.outtrack;
+    a.outcol = s.outcol;
+    a.lprev = lprev(b, z);
+    a.lcur = lcur(b, z);
+    a.rightprev = rightprev(b, z);
+    zero |= grouprows(s, st, k, a, part.mid, rowkind::carried, best);
+    zero |= grouprows(s, st, k, a, part.bottom, rowkind::plain, best);
     return zero;
 }
 
 schurcend schurcref(schurcstate &s, const schurcbuffers &b)
 {
     schurcstep st = startsteps(s);
-    return passloop(s, st, b) ? schurcend::nulldenominator : st.end;
+    return passloop<schurcsteps>(s, st, b) ? schurcend::nulldenominator : st.end;
 }

@@ -37,7 +37,8 @@
  * entry from outtrack.  Without left columns (n1 = 0) there are no right
  * columns and so no right-column entry to carry.
  *
- * A step in three parts.  First its decisions (decide): the pivot, from
+ * A step in three parts, the operations of the step protocol (protocol.h)
+ * as schurcsteps below.  First its decisions (decide): the pivot, from
  * the candidates that the last step's rows found; the interchange, made at
  * once; the carried entry of the pivot row; the small-pivot test.  Then
  * its work, a pass over every row and column in play, each independent of
@@ -74,8 +75,7 @@
 #define SELVANE_SCHURCSTEPS_H
 
 #include "steps/generators.h"
-#include "steps/pivots.h"
-#include "steps/rangework.h"
+#include "steps/protocol.h"
 
 #include <cstdint>
 
@@ -96,10 +96,10 @@ struct schurcstate {
 
 /* What the passes keep besides the working state. */
 struct schurcbuffers {
-    carray lm[2];     // n2 each: the multipliers by middle position, by parity of the step
-    carray right[2];  // n1 each: the pivot row in the right columns, by parity of the step
-    carray bnext;     // r: B row z+1 as step z leaves it
-    carray gz, bz;    // r and rB: G row z and B row z, the pivot row's and column's generators
+    carray multipliers[2];  // n2 each: the multipliers by middle position, by parity of the step
+    carray right[2];        // n1 each: the pivot row in the right columns, by parity of the step
+    carray bnext;           // r: B row z+1 as step z leaves it
+    carray gz, bz;          // r and rB: G row z and B row z, the pivot row's and column's generators
 };
 
 /* How a call ended. */
@@ -113,7 +113,7 @@ struct carriedentry {
 
 /* The decisions of step z, and what its pass needs of them. */
 struct schurcstep {
-    int32_t z;           // -1: the set-up pass
+    int32_t pos;         // z, the step's position: the column it eliminates (-1 until the first decisions)
     cval p;              // the pivot
     double w;            // pivrecip(p)
     bool unit;           // the unit pivot row of top row z
@@ -130,35 +130,45 @@ passgroups schurcgroups(int32_t n1, int32_t n2, int32_t z);
 /* The step record before the set-up pass, and the numbers of the top rows. */
 schurcstep startsteps(schurcstate &s);
 
-/* The set-up pass: the middle positions. */
-passgroups setupgroups(const schurcstate &s);
+/* Mode 0's elimination in the step protocol (protocol.h). */
+struct schurcsteps {
+    using state = schurcstate;
+    using step = schurcstep;
+    using buffers = schurcbuffers;
 
-/*
- * Positions mid of the set-up pass: perm, the carried right-column
- * entries and the entries of the pivot column of step 0, its candidate in
- * best.  True when an entry met equal nodes.
- */
-bool setuppart(schurcstate &s, range mid, candidate &best);
+    /* The set-up pass: the middle positions. */
+    static passgroups setupgroups(const state &s);
 
-/*
- * The decisions of the step after st into st, from the candidates for its
- * pivot that the last pass found (in order), with the work they take on
- * themselves: the interchange, the diagonal of the row that moves, the
- * pivot row's generators and its entry in column z+1 with that column's
- * update (for the pivot column of z+1, which the pass evaluates).  True
- * with the groups of its pass in `pass`; false when the call ends here,
- * st.end saying how (normal once every step is done).
- */
-bool decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candidate *cands, int32_t ncands,
-            passgroups &pass);
+    /*
+     * Positions mid of the set-up pass: perm, the carried right-column
+     * entries and the entries of the pivot column of step 0, its candidate
+     * in best.  True when an entry met equal nodes.
+     */
+    static bool setuppart(state &s, range mid, candidate &best);
 
-/*
- * Part of step st's pass: the columns of part.mid and part.sides and the
- * rows of part.mid and part.bottom, with the routines of k.  best takes
- * its candidate for the next pivot.  True when an entry met equal nodes.
- */
-bool steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, passgroups part,
-              candidate &best);
+    /*
+     * The decisions of the step after st into st, from the candidates for
+     * its pivot that the last pass found (in order), with the work they
+     * take on themselves: the interchange, the diagonal of the row that
+     * moves, the pivot row's generators and its entry in column z+1 with
+     * that column's update (for the pivot column of z+1, which the pass
+     * evaluates).  True with the groups of its pass in `pass`; false when
+     * the call ends here, st.end saying how (normal once every step is
+     * done).
+     */
+    static bool decide(state &s, step &st, const buffers &b, const candidate *cands, int32_t ncands, passgroups &pass);
+
+    /*
+     * Part of step st's pass: the columns of part.mid and part.sides and
+     * the rows of part.mid and part.bottom, with the routines of k.  best
+     * takes its candidate for the next pivot.  True when an entry met equal
+     * nodes.
+     */
+    static bool steppart(state &s, const step &st, const buffers &b, const kernelset &k, passgroups part,
+                         candidate &best);
+};
+
+static_assert(keepsstepprotocol<schurcsteps>());
 
 /* The reference: every pass as one part on the calling thread, one row or column at a time. */
 schurcend schurcref(schurcstate &s, const schurcbuffers &b);

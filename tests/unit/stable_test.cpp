@@ -84,17 +84,17 @@ struct run {
         buf = {bnext.a(), gz.a(), bz.a()};
         solvesetup(s, in, rhsnode(in, n));
         st = startsolve();
-        EXPECT_FALSE(setuppart(s, setupgroups(s).mid, best));
+        EXPECT_FALSE(solvesteps::setuppart(s, solvesteps::setupgroups(s).mid, best));
     }
 
-    /* Steps st.z+1 .. m-1: the elimination stands before the decisions of step m. */
+    /* Steps st.pos+1 .. m-1: the elimination stands before the decisions of step m. */
     void until(int m)
     {
         passgroups pass;
-        while (st.z + 1 < m) {
-            ASSERT_TRUE(decide(s, st, buf, &best, 1, pass));
+        while (st.pos + 1 < m) {
+            ASSERT_TRUE(solvesteps::decide(s, st, buf, &best, 1, pass));
             best = nocandidate();
-            ASSERT_FALSE(steppart(s, st, buf, scalarkernels, pass, best));
+            ASSERT_FALSE(solvesteps::steppart(s, st, buf, scalarkernels, pass, best));
         }
     }
 

@@ -1,5 +1,6 @@
 function [res, berr] = exact_residual (A, x, b, blockrows)
   % [res, berr] = exact_residual (A, x, b [, blockrows])
+  % ef = exact_residual ()
   %
   % The residual res = b - A*x computed in double-double arithmetic and
   % rounded to double at the end, and the normwise backward error of each
@@ -24,6 +25,31 @@ function [res, berr] = exact_residual (A, x, b, blockrows)
   % toeplitz_rows, cauchy_rows).  The number of rows m is that of b.  The
   % rows are taken blockrows at a time (default: about 2^19 entries a
   % block), which bounds the memory at a few blocks' worth.
+  %
+  % With no inputs, the error-free transformations and the double-double
+  % sum it is built on, for other double-double code (the references of
+  % the Octave suites), as a struct of function handles, each elementwise:
+  %   [h, l] = ef.split (a)       a = h + l exactly (Veltkamp), h and l of
+  %                               26 significant bits at most
+  %   [p, e] = ef.twoprod (a, b)  p + e = a.*b exactly (Dekker)
+  %   [p, e] = ef.twoprodsplit (a, ah, al, b, bh, bl)  the same, a and b
+  %                               given with their splits
+  %   [s, e] = ef.twosum (a, b)   s + e = a + b exactly (Knuth)
+  %   [s, e] = ef.quicktwosum (a, b)  the same where |a| >= |b| or a = 0
+  %   [s, e] = ef.ddadd (ah, al, bh, bl)  (ah + al) + (bh + bl) in
+  %                               double-double, renormalised
+  %
+  % A private function of the solvers' folder, installed with them but
+  % seen by no user: their self-tests and the project's Octave suites
+  % (through octave/private_function.m) judge every solve by it.  Only the
+  % folder's own functions see it by name; code elsewhere takes a handle
+  % to it made from within the folder.  It calls no other function of the
+  % folder, so that such a handle works from anywhere.
+  if (nargin == 0)
+    res = struct ('split', @split, 'twoprod', @twoprod, 'twoprodsplit', @twoprodsplit, 'twosum', @twosum, ...
+                  'quicktwosum', @quicktwosum, 'ddadd', @ddadd);
+    return;
+  end
   [m, k] = size (b);
   n = rows (x);
   if (columns (x) != k)
@@ -64,9 +90,9 @@ function [res, berr] = exact_residual (A, x, b, blockrows)
     for j = 1:k
       % Real component: sum of ar*xr - ai*xi; imaginary: ar*xi + ai*xr.
       % Products with a component known to be zero are left out.
-      [ph, pl] = twoprod (ar, arh, arl, xr(j, :), xrh(j, :), xrl(j, :));
+      [ph, pl] = twoprodsplit (ar, arh, arl, xr(j, :), xrh(j, :), xrl(j, :));
       if (acomplex && xcomplex)
-        [qh, ql] = twoprod (ai, aih, ail, xi(j, :), xih(j, :), xil(j, :));
+        [qh, ql] = twoprodsplit (ai, aih, ail, xi(j, :), xih(j, :), xil(j, :));
         ph = [ph, -qh]; pl = [pl, -ql];
       end
       [sh, sl] = rowsum (ph, pl);
@@ -75,10 +101,10 @@ function [res, berr] = exact_residual (A, x, b, blockrows)
       if (acomplex || xcomplex || ! isreal (b))
         ph = zeros (numel (i), 0); pl = ph;
         if (xcomplex)
-          [ph, pl] = twoprod (ar, arh, arl, xi(j, :), xih(j, :), xil(j, :));
+          [ph, pl] = twoprodsplit (ar, arh, arl, xi(j, :), xih(j, :), xil(j, :));
         end
         if (acomplex)
-          [qh, ql] = twoprod (ai, aih, ail, xr(j, :), xrh(j, :), xrl(j, :));
+          [qh, ql] = twoprodsplit (ai, aih, ail, xr(j, :), xrh(j, :), xrl(j, :));
           ph = [ph, qh]; pl = [pl, ql];
         end
         [sh, sl] = rowsum (ph, pl);
@@ -109,9 +135,14 @@ function [h, l] = split (a)
   c = 134217729 * a; h = c - (c - a); l = a - h;
 end
 
-function [p, e] = twoprod (a, ah, al, b, bh, bl)
-  % The exact products of the rows a with the row b as p + e (a and b given
-  % with their splits).
+function [p, e] = twoprod (a, b)
+  % The exact products a.*b as p + e.
+  [ah, al] = split (a); [bh, bl] = split (b);
+  [p, e] = twoprodsplit (a, ah, al, b, bh, bl);
+end
+
+function [p, e] = twoprodsplit (a, ah, al, b, bh, bl)
+  % The same, a and b given with their splits.
   p = a .* b;
   e = ((ah .* bh - p) + ah .* bl + al .* bh) + al .* bl;
 end
