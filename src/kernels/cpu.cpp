@@ -3,8 +3,9 @@
  */
 #include "kernels/cpu.h"
 
+#include "kernels/kernelnames.h"
+
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -15,22 +16,23 @@ namespace {
 #define SELVANE_CPUHAS(feature) false
 #endif
 
-/* The widest instruction set that SELVANE_CPU_WITHOUT leaves: 2 all, 1 up to AVX2, 0 below AVX2. */
-int allowed()
+/*
+ * Whether SELVANE_CPU_WITHOUT removes kernel k: it names a kernel that has
+ * a check of the CPU (kernelnames.h), and removes that one and every kernel
+ * of more lanes.
+ */
+bool removed(kernel k)
 {
-    const char *v = std::getenv("SELVANE_CPU_WITHOUT");
-    if (v == nullptr) return 2;
-    if (std::strcmp(v, "avx512") == 0) return 1;
-    if (std::strcmp(v, "avx2") == 0) return 0;
-    return 2;
+    const kernelname *without = kernelnamed(std::getenv("SELVANE_CPU_WITHOUT"));
+    return without != nullptr && without->runs != nullptr && kernelnameof(k).lanes >= without->lanes;
 }
 
 }  // namespace
 
-bool hasavx2() { return allowed() >= 1 && SELVANE_CPUHAS("avx2"); }
+bool hasavx2() { return !removed(kernel::avx2) && SELVANE_CPUHAS("avx2"); }
 
 bool hasavx512()
 {
-    return allowed() >= 2 && SELVANE_CPUHAS("avx512f") && SELVANE_CPUHAS("avx512dq") && SELVANE_CPUHAS("avx512vl") &&
-           SELVANE_CPUHAS("avx512bw");
+    return !removed(kernel::avx512) && SELVANE_CPUHAS("avx512f") && SELVANE_CPUHAS("avx512dq") &&
+           SELVANE_CPUHAS("avx512vl") && SELVANE_CPUHAS("avx512bw");
 }

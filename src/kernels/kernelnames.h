@@ -8,7 +8,9 @@
  * A kernel is the reference's one value at a time (scalar) or a set of
  * vector routines; the vector sets that some x86-64 CPUs lack carry the
  * check of cpu.h that says whether this one runs them, the others none
- * (SSE2 is the baseline of every x86 build).
+ * (SSE2 is the baseline of every x86 build).  The table is in the order of
+ * lanes, fewest first: SELVANE_CPU_WITHOUT removes a kernel and those after
+ * it (cpu.h), and auto is the kernel of most lanes this CPU runs.
  */
 #ifndef SELVANE_KERNELNAMES_H
 #define SELVANE_KERNELNAMES_H
@@ -36,6 +38,15 @@ inline constexpr kernelname kernelnames[nkernels] = {
     {kernel::avx2, "avx2", "AVX2", 4, hasavx2, "AVX2"},
     {kernel::avx512, "avx512", "AVX-512", 8, hasavx512, "AVX-512 F, DQ, VL and BW"},
 };
+
+/* Whether the table is as the readers take it: row i the entry of kernel i, in the order of lanes. */
+constexpr bool kerneltableinorder()
+{
+    for (int i = 0; i < nkernels; ++i)
+        if (int(kernelnames[i].id) != i || (i > 0 && kernelnames[i].lanes < kernelnames[i - 1].lanes)) return false;
+    return true;
+}
+static_assert(kerneltableinorder(), "kernelnames: row i must be kernel i, in the order of lanes");
 
 /* The entry of kernel k. */
 inline const kernelname &kernelnameof(kernel k) { return kernelnames[int(k)]; }

@@ -9,13 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-kernel kernelfromenvironment()
-{
-    // A kernel by its name (kernels/kernelnames.h), as the CPU runs it (kernels.h: runnable); the
-    // widest it runs for auto, unset or an unknown name.
-    const kernelname *k = kernelnamed(std::getenv("SELVANE_KERNEL"));
-    return k != nullptr ? runnable(k->id) : widest();
-}
+kernel kernelfromenvironment() { return kernelfor(std::getenv("SELVANE_KERNEL")); }
 
 int threadsfromenvironment()
 {

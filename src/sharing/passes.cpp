@@ -23,6 +23,14 @@ const int32_t chunksamember = 2;
 const int32_t passchunks = chunksamember * maxshares;
 const int32_t chunkitems = 256;
 
+/*
+ * A chunk's positions in each group start and end on whole vectors of this
+ * many from the group's first: a multiple of two and four lanes, so that on
+ * SSE2 and AVX2 only a group's last chunk ends in single values (on
+ * AVX-512, a chunk may end in half a vector).
+ */
+const int32_t chunkvector = 4;
+
 /* The time a chunk has taken over some passes and the units it did, on a cache line of its own. */
 struct alignas(64) chunkpace {
     double seconds;
@@ -57,7 +65,7 @@ passgroups upto(const passwork &w, double u)
         const int32_t n = lengthof(g);
         const double take = left / weight;
         left -= double(n) * weight;
-        const int32_t k = take >= n ? n : int32_t(std::max(take, 0.0)) / 4 * 4;
+        const int32_t k = take >= n ? n : int32_t(std::max(take, 0.0)) / chunkvector * chunkvector;
         return range{g.lo, g.lo + k};
     };
     double left = u;
@@ -89,7 +97,7 @@ int32_t chunksof(const passwork &w)
     if (items <= 0) return 0;
     if (w.threads <= 1) return 1;
     const int32_t wanted = std::max(w.threads, items / chunkitems);  // a chunk for every member at least
-    return std::max(1, std::min({w.fullchunks, wanted, items / 4}));
+    return std::max(1, std::min({w.fullchunks, wanted, items / chunkvector}));
 }
 
 /*

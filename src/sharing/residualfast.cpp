@@ -8,7 +8,7 @@
  */
 #include "sharing/residualfast.h"
 
-#include "kernels/residualkernels.h"
+#include "kernels/kernels.h"
 #include "sharing/schedule.h"
 
 #include <algorithm>

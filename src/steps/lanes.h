@@ -1,43 +1,57 @@
 /*
- * lanes.h -- doubles side by side, for the vectorised kernels.
+ * lanes.h -- values side by side: the operations on lanes that the
+ * algorithm's templates are written with.
  *
- * A kernel is written once as a template over its lane type V: double (one
- * value, the scalar tail of a range), v2 (two doubles, SSE2), v4 (four,
- * AVX2) or v8 (eight, AVX-512).  The vector types are GCC vector extensions, whose
- * arithmetic is lane by lane the same IEEE operation as on doubles; the
- * templates of generators.h then give every lane exactly the operations of
- * the scalar code.  Only loads, stores, broadcasts, masks and the sign-bit
- * clear of cabs1 need a version per lane type, and they move bits without
- * rounding anything.
+ * The routines of a step (ranges.h) and the residual (residualrange.h) are
+ * written once as templates over a lane type V: double, one value at a
+ * time (the scalar reference, and the tail of every range), or the vector
+ * type of an instruction set.  The vector types and what differs between
+ * them live with their instruction set under kernels/ (lanes_sse2.h,
+ * lanes_avx2.h, lanes_avx512.h), which instantiates these templates; this
+ * file knows no instruction set.
  *
- * Code for v4 and v8 must be compiled for AVX2 and AVX-512: the kernels are
- * inlined into entry points marked with those targets
- * (kernels/kernels_avx2.cpp, kernels/kernels_avx512.cpp), which run only
- * after a CPU check.
+ * A lane type is described by lanes<V>:
+ *   n                 its lanes (doubles at a time);
+ *   columnblock       vectors of columns that a column pass takes at once;
+ *   mvblock           vectors of rows (or columns) of mode 1's block;
+ *   abs(a)            |a| lane by lane, the sign bits cleared;
+ *   larger(a, b)      the mask of the lanes where a > b (no NaN is larger);
+ *   blend(m, a, b)    a in the lanes of mask m, b in the others.
+ * Loads, stores, broadcasts and gathers below are written once for every
+ * lane type: a vector type is a GCC vector extension, whose arithmetic is
+ * lane by lane the same IEEE operation as on doubles, so the templates of
+ * generators.h give every lane exactly the operations of the scalar code.
+ * What a lane type defines moves bits or compares; it rounds nothing.
+ *
+ * Code on a vector type must be compiled for its instruction set: the
+ * templates are inlined into entry points marked with its target
+ * (kernels/kernels_*.cpp), which run only after a check of the CPU.
  */
 #ifndef SELVANE_LANES_H
 #define SELVANE_LANES_H
 
 #include "steps/generators.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <immintrin.h>
-
-typedef double v2 __attribute__((vector_size(16)));
-typedef double v4 __attribute__((vector_size(32)));
-typedef double v8 __attribute__((vector_size(64)));
-typedef int64_t m2 __attribute__((vector_size(16)));
-typedef int64_t m4 __attribute__((vector_size(32)));
-typedef int64_t m8 __attribute__((vector_size(64)));
+#include <type_traits>
 
 /* Loops over the few vectors of a block: unrolled, so that they stay in registers. */
 #define SELVANE_UNROLL _Pragma("GCC unroll 8")
 
-/* The lanes of V: one for a double, sizeof(V)/8 for a vector of doubles. */
+/* The operations of lane type V, as listed above: double's here, the vector types' in kernels/lanes_*.h. */
 template <typename V>
-struct lanes {
-    static constexpr int n = int(sizeof(V) / sizeof(double));
+struct lanes;
+
+template <>
+struct lanes<double> {
+    static constexpr int n = 1;
+    static constexpr int columnblock = 2;
+    static constexpr int mvblock = 4;
+    static SELVANE_INLINE double abs(double a) { return std::fabs(a); }
+    static SELVANE_INLINE bool larger(double a, double b) { return a > b; }
+    static SELVANE_INLINE double blend(bool m, double a, double b) { return m ? a : b; }
 };
 
 template <typename V>
@@ -119,59 +133,24 @@ SELVANE_INLINE cvec<V> bcastc(cval a)
     return {bcast<V>(a.re), bcast<V>(a.im)};
 }
 
-/*
- * Eight lanes compare into AVX-512's mask registers: GCC lowers its own
- * comparisons of vectors that wide lane by lane, through scalar code.  The
- * mask of eight lanes is a byte, a bit a lane.  These are inlined once the
- * kernels that call them, built for AVX-512, have inlined their callers.
- * Clang lowers the generic comparisons to mask registers itself (and will
- * not pass eight lanes by value from code not built for AVX-512), so there
- * the generic forms serve.
- */
-#if defined(__GNUC__) && !defined(__clang__)
-#define SELVANE_MASKREGISTERS 1
-#define SELVANE_AVX512 __attribute__((target("avx512f"))) inline
-
-SELVANE_AVX512 __m512d m512(v8 a)
-{
-    __m512d m;
-    std::memcpy(&m, &a, sizeof m);
-    return m;
-}
-
-SELVANE_AVX512 v8 fromm512(__m512d a)
-{
-    v8 v;
-    std::memcpy(&v, &a, sizeof v);
-    return v;
-}
-
-SELVANE_AVX512 __mmask8 zerolanes(cvec<v8> d)
-{
-    const __m512d zero = _mm512_setzero_pd();
-    return _mm512_cmp_pd_mask(m512(d.re), zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(m512(d.im), zero, _CMP_EQ_OQ);
-}
-#endif
-
-/* Whether any lane of a mask is set. */
-SELVANE_INLINE bool anylane(bool m) { return m; }
-SELVANE_INLINE bool anylane(unsigned char m) { return m != 0; }
-
+/* Whether any lane of a mask is set: a mask of bits (a bool, or a mask register's bit a lane) or of lanes. */
 template <typename M>
 SELVANE_INLINE bool anylane(M m)
 {
-    bool any = false;
-    for (int l = 0; l < int(sizeof m / sizeof m[0]); ++l) any |= m[l] != 0;
-    return any;
+    if constexpr (std::is_integral_v<M>) {
+        return m != 0;
+    } else {
+        bool any = false;
+        for (int l = 0; l < int(sizeof m / sizeof m[0]); ++l) any |= m[l] != 0;
+        return any;
+    }
 }
 
 /* |a| lane by lane: the sign bits cleared, as fabs clears them. */
-SELVANE_INLINE double fabslanes(double a) { return std::fabs(a); }
-SELVANE_INLINE v2 fabslanes(v2 a) { return (v2)((m2)a & m2{INT64_MAX, INT64_MAX}); }
-SELVANE_INLINE v4 fabslanes(v4 a) { return (v4)((m4)a & m4{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX}); }
-SELVANE_INLINE v8 fabslanes(v8 a)
+template <typename V>
+SELVANE_INLINE V fabslanes(V a)
 {
-    return (v8)((m8)a & m8{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX});
+    return lanes<V>::abs(a);
 }
 
 /* |re| + |im|: the magnitude by which pivots are compared. */

@@ -38,34 +38,39 @@ SELVANE_INLINE lanebest<V> nobest()
 
 inline candidate nocandidate() { return {-__builtin_inf(), -1}; }
 
-/* The search's step: position idx of magnitude mag replaces the candidate only if strictly larger. */
+/*
+ * The rule of every search and join: magnitude mag takes the place of the
+ * kept one only when strictly larger (lane by lane, as the lane type
+ * compares: lanes.h).
+ */
+template <typename V>
+SELVANE_INLINE auto larger(V mag, V kept)
+{
+    return lanes<V>::larger(mag, kept);
+}
+
+/* The search's step: position idx of magnitude mag replaces the candidate where larger. */
 template <typename V>
 SELVANE_INLINE void consider(lanebest<V> &b, V mag, V idx)
 {
-    const auto gt = mag > b.mag;
-    b.mag = gt ? mag : b.mag;
-    b.idx = gt ? idx : b.idx;
+    const auto gt = larger(mag, b.mag);
+    b.mag = lanes<V>::blend(gt, mag, b.mag);
+    b.idx = lanes<V>::blend(gt, idx, b.idx);
 }
-
-#ifdef SELVANE_MASKREGISTERS
-/* The same on eight lanes, its comparison into a mask register (lanes.h). */
-SELVANE_AVX512 void consider(lanebest<v8> &b, v8 mag, v8 idx)
-{
-    const __mmask8 gt = _mm512_cmp_pd_mask(m512(mag), m512(b.mag), _CMP_GT_OQ);
-    b.mag = fromm512(_mm512_mask_blend_pd(gt, m512(b.mag), m512(mag)));
-    b.idx = fromm512(_mm512_mask_blend_pd(gt, m512(b.idx), m512(idx)));
-}
-#endif
 
 inline void consider(candidate &b, double mag, int32_t idx)
 {
-    if (mag > b.mag) b = {mag, idx};
+    if (larger(mag, b.mag)) b = {mag, idx};
 }
 
-/* Two candidates of disjoint sets of positions joined: the larger magnitude, of equal ones the earlier position. */
+/*
+ * Two candidates of disjoint sets of positions joined: b where it is
+ * larger, or of equal magnitude and at an earlier position (none, -1,
+ * comes after every position), as a search through both in order keeps it.
+ */
 inline candidate join(candidate a, candidate b)
 {
-    if (b.mag > a.mag || (b.mag == a.mag && b.idx >= 0 && (a.idx < 0 || b.idx < a.idx))) return b;
+    if (larger(b.mag, a.mag) || (b.mag == a.mag && b.idx >= 0 && (a.idx < 0 || b.idx < a.idx))) return b;
     return a;
 }
 
@@ -76,14 +81,6 @@ SELVANE_INLINE candidate acrosslanes(const lanebest<V> &b)
     candidate w = nocandidate();
     for (int l = 0; l < lanes<V>::n; ++l) w = join(w, {lane(b.mag, l), int32_t(lane(b.idx, l))});
     return w;
-}
-
-/* The best candidate of a[first..last] (split storage), searched in order. */
-inline candidate rangecandidate(carray a, int32_t first, int32_t last)
-{
-    candidate best = nocandidate();
-    for (int32_t i = first; i <= last; ++i) consider(best, cabs1(at(a, i)), i);
-    return best;
 }
 
 /*

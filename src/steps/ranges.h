@@ -1,15 +1,16 @@
 /*
  * ranges.h -- the routines of rangework.h as templates over the lane type V
- * (double, v2, v4, v8), compiled into one table per lane type by
- * SELVANE_KERNELSET below: the scalar reference (scalar.cpp) and the vector
- * kernels (kernels/), the vector ones with the scalar code for the tail of
- * each range.
+ * (lanes.h), compiled into one table per lane type by SELVANE_KERNELSET
+ * below: the scalar reference on doubles (scalar.cpp) and each instruction
+ * set's vector kernels on its own lane type (kernels/kernels_*.cpp), the
+ * vector ones with the scalar code for the tail of each range.
  *
  * Every kernel is written with the complex operations of generators.h on
  * whole lanes, so each lane gets exactly the scalar operations.  The inner
  * products and generator updates are unrolled over the generator width R
  * when it is small (1 to 4, the common case), or run over the width known
- * only at run time (R = 0).
+ * only at run time (R = 0).  The blocks of vectors taken at once are the
+ * lane type's (lanes<V>::columnblock, lanes<V>::mvblock).
  */
 #ifndef SELVANE_RANGES_H
 #define SELVANE_RANGES_H
@@ -25,10 +26,6 @@ namespace {
 
 /* The widest generator row that the kernels unroll. */
 const int widestunrolled = 4;
-
-#ifndef SELVANE_COLUMNBLOCK
-#define SELVANE_COLUMNBLOCK 2
-#endif
 
 /* The mask of lanes of V. */
 template <typename V>
@@ -119,7 +116,7 @@ SELVANE_INLINE void columnvectors(const columnpass &a, int32_t lo, int32_t hi, c
 template <typename V, int R, bool given>
 SELVANE_INLINE bool columnrange(const columnpass &a, int32_t lo, int32_t hi, cval entry)
 {
-    constexpr int W = lanes<V>::n, NB = SELVANE_COLUMNBLOCK;
+    constexpr int W = lanes<V>::n, NB = lanes<V>::columnblock;
     const int32_t b = lo + (hi - lo) / (NB * W) * (NB * W), v = lo + (hi - lo) / W * W;
     lanemask<V> zero{};
     bool tailzero = false;
@@ -242,24 +239,11 @@ SELVANE_INLINE void mvblock(const generators &c, int32_t nsteps, int32_t k0, lan
     }
 }
 
-#ifndef SELVANE_MVBLOCKS
-#define SELVANE_MVBLOCKS 4, 5, 6, 8
-#endif
-
-/* Vectors of the -I side's block, for one, two, four and eight lanes: as many as stay in the
- * registers with the step's broadcasts (more spill, and the block gets slower, not faster). */
-template <typename V>
-constexpr int mvblockcount()
-{
-    constexpr int counts[] = {SELVANE_MVBLOCKS};
-    return counts[lanes<V>::n == 8 ? 3 : lanes<V>::n == 4 ? 2 : lanes<V>::n == 2 ? 1 : 0];
-}
-
 /* Rows (or columns) lo..hi-1: blocks of several vectors, then single vectors, then single values. */
 template <typename V, mvside S>
 SELVANE_INLINE bool mvrange(const generators &c, int32_t nsteps, int32_t lo, int32_t hi)
 {
-    constexpr int W = lanes<V>::n, NB = mvblockcount<V>();
+    constexpr int W = lanes<V>::n, NB = lanes<V>::mvblock;
     lanemask<V> zero{};
     bool tailzero = false;
     int32_t k = lo;

@@ -2,7 +2,7 @@
  * residualrange.h -- the residual's rows (residual.h) as a template over
  * the lane type V, compiled into one table per lane type by
  * SELVANE_RESIDUALSET: the scalar reference (residual.cpp) and the vector
- * kernels (kernels/residual_*.cpp), rows side by side in the lanes, the
+ * kernels (kernels/kernels_*.cpp), rows side by side in the lanes, the
  * tail of a range one row at a time.  Every lane gets the scalar
  * operations in the scalar order.
  */

@@ -366,7 +366,7 @@ TEST(Environment, Kernel)
         EXPECT_EQ(hasavx512(), m.avx512) << where;
         const kernel avx2 = m.avx2 ? kernel::avx2 : kernel::sse2;
         const kernel best = m.avx512 ? kernel::avx512 : avx2;
-        EXPECT_EQ(widest(), best) << where;
+        EXPECT_EQ(widestkernel(), best) << where;
         const struct {
             const char *value;
             kernel want;
@@ -392,6 +392,14 @@ TEST(Environment, Kernel)
         EXPECT_EQ(&kernelsof(kernel::avx512), &kernelsof(best)) << where;
         EXPECT_EQ(&kernelsof(kernel::avx2), &kernelsof(avx2)) << where;
         EXPECT_NE(&kernelsof(kernel::sse2), &kernelsof(kernel::scalar)) << where;
+        // And so the residual's tables, by the same rule.
+        EXPECT_EQ(&residualsof(kernel::avx512), &residualsof(best)) << where;
+        EXPECT_EQ(&residualsof(kernel::avx2), &residualsof(avx2)) << where;
+        EXPECT_NE(&residualsof(kernel::sse2), &residualsof(kernel::scalar)) << where;
+        for (const kernelname &a : kernelnames)
+            for (const kernelname &b : kernelnames)
+                EXPECT_EQ(&residualsof(a.id) == &residualsof(b.id), runnable(a.id) == runnable(b.id))
+                    << where << " " << a.name << " " << b.name;
     }
 }
 
