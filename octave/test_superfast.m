@@ -71,8 +71,9 @@ function compression ()
   % hsssolve itself, on the Cauchy-like form of a random T: the relative
   % residual of C*z = b is about the compression's tolerance, and falls
   % with it; small orders (one leaf, a few levels), an odd order, and
-  % leaves of 16 for levels of 16 nodes and more (which share one
-  % compression per size of node) above the leaves.  Factors in single
+  % leaves of 64 and 16 for levels of 4 nodes and more (which share one
+  % compression per size of node; with leaves of 16, such levels above
+  % the leaves).  Factors in single
   % precision (the default) add about 1e-7 whatever the tolerance, and
   % take half the memory.
   here = fileparts (which ('selvane_toeplitz'));
