@@ -41,11 +41,13 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   says which ran: 'dense' (T\b), 'elimination', 'superfast', or
 %   'superfast, then elimination' (see below).  'auto' takes T\b up to
 %   n = 400, the elimination below n = 1200 and the superfast route from
-%   there, on one thread (SELVANE_NUM_THREADS = 1) as on more: the
-%   crossover measured here, where on one thread a refined solve took
-%   0.0050 s by the elimination against 0.0055 by the superfast route at
-%   n = 1000, 0.0066 against 0.0057 at 1200, 0.0142 against 0.0102 at
-%   2000 and 1.28 s against 0.096 at 20000 (a Levinson recursion 0.89 s).
+%   there, on one thread (SELVANE_NUM_THREADS = 1) as on more, and for
+%   the first call at an n (which builds K's bases, below) as for later
+%   calls at it (which find them held): the crossover measured here,
+%   where on one thread a refined solve took 0.0049 s by the elimination
+%   against 0.0051 by the superfast route at n = 1000 (0.0066 for a first
+%   call), 0.0061 against 0.0056 (0.0067) at 1200, 0.0143 against 0.0097
+%   (0.0115) at 2000 and 1.32 s against 0.098 (0.103) at 20000.
 %     The superfast route.  The indices split into the arcs of a binary
 %   tree (leaves of at most 128); K(i,j) = 1/(x(i) - y(j)), which depends
 %   on n alone, gets nested interpolative bases at tolerance 1e-7 (each
@@ -60,8 +62,9 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   in single precision complex arithmetic (twice the speed, half the
 %   memory).  Each solve is O(n k) after the FFTs.  K(i+a,j+a) is K(i,j)
 %   times a constant (the indices taken modulo n), so nodes of one size
-%   share their bases: K's take some milliseconds and megabytes (5 MB at
-%   n = 10^5) and are kept for the next call with the same n; the factors
+%   share their bases: K's take 1 to 3 ms (n = 1000 to 20000, one
+%   thread) and some megabytes (5 MB at n = 10^5) and are kept for the
+%   next call with the same n, whose bits are the same; the factors
 %   (about 2.2 KB per unknown) for the call only.  The first solve's
 %   backward error is about 1e-7; refinement as below brings it to eps's
 %   level in three or four more solves.  Columns that it leaves measured
@@ -75,8 +78,8 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   (where memory allows: those factors take about four times the room);
 %   berr and the warning say how far it got, and an exactly zero pivot
 %   in double precision raises selvane:singular.  On one thread here the
-%   route took 0.096 s at n = 20000 (0.12 s for the first call at an n,
-%   which builds K's bases), four solves; its time grows about as n
+%   route took 0.098 s at n = 20000 (0.103 s for the first call at an
+%   n, which builds K's bases), four solves; its time grows about as n
 %   (2.2 s at 10^6 on 15 CPUs, adding 2.9 GB to the peak memory).
 %   Its results are the same bits for every SELVANE_NUM_THREADS, given
 %   the LAPACK and BLAS the host has loaded (another library or version
@@ -405,7 +408,10 @@ function n = superfastfrom (threads)
   % solve of one right-hand side, as bench/toeplitz_routes.m measures it
   % (its figures are in bench/README.md; on another CPU the crossover may
   % lie elsewhere).  Here it is the same on one thread and on more
-  % (threads): at these orders neither route gains much from more.
+  % (threads), where at these orders neither route gains much from more,
+  % and for a first call at an n as for later ones: building K's bases
+  % (1 to 2 ms) leaves the first call within 1.2 times the elimination's
+  % time from this n on.
   n = 1200;
 end
 

@@ -17,6 +17,7 @@ function test_superfast ()
     'beyond n = 1e5, too ill-conditioned for single precision: factored again in double', @doubleretry
     'columns it cannot bring to 8*eps go to the elimination; an exactly singular T still fails', @fallback
     'the same bits for every thread count', @threads
+    'the same bits whether K''s bases were held or built for the call, on one thread or four', @heldorbuilt
     'unloaded with clear functions: no mapping, no thread left, the same bits after', @unload
     'routes forced and chosen, refusals', @routes
   };
@@ -70,8 +71,9 @@ function compression ()
   % hsssolve itself, on the Cauchy-like form of a random T: the relative
   % residual of C*z = b is about the compression's tolerance, and falls
   % with it; small orders (one leaf, a few levels), an odd order, and
-  % leaves of 16 for levels of 16 nodes and more (which share one
-  % compression per size of node) above the leaves.  Factors in single
+  % leaves of 64 and 16 for levels of 4 nodes and more (which share one
+  % compression per size of node; with leaves of 16, such levels above
+  % the leaves).  Factors in single
   % precision (the default) add about 1e-7 whatever the tolerance, and
   % take half the memory.
   here = fileparts (which ('selvane_toeplitz'));
@@ -206,6 +208,36 @@ function threads ()
     y = selvane_toeplitz (c, r, b(:, 1), 10, 'superfast');
     expect (isequal (y, y1), 'SELVANE_NUM_THREADS=%s: other bits for one column', t{1});
   end
+end
+
+function heldorbuilt ()
+  % An order whose tree has two sizes of node on every level: K's bases
+  % dropped before the call (built for it, on one thread and on four),
+  % and held from the call before.
+  n = 3001;
+  [c, r] = toeplitz_family ('complex', n);
+  b = randn (n, 1);
+  here = fileparts (which ('selvane_toeplitz'));
+  old = getenv ('SELVANE_NUM_THREADS');
+  back = onCleanup (@() setenv ('SELVANE_NUM_THREADS', old));
+  want = [];
+  for t = {'1', '4'}
+    setenv ('SELVANE_NUM_THREADS', t{1});
+    dropbases (here);
+    x = selvane_toeplitz (c, r, b, 10, 'superfast');
+    if (isempty (want))
+      want = x;
+    end
+    expect (isequal (x, want), 'bases built on %s threads: other bits', t{1});
+    expect (isequal (selvane_toeplitz (c, r, b, 10, 'superfast'), want), 'bases held (%s threads): other bits', t{1});
+  end
+end
+
+function dropbases (here)
+  % hsssolve's factors and K's bases dropped (hsssolve is private to the solvers).
+  old = cd (fullfile (here, 'private'));
+  back = onCleanup (@() cd (old));
+  hsssolve (-1);
 end
 
 function unload ()

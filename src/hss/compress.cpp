@@ -11,9 +11,10 @@
  * represents 1/(x - y) to about the rate below to the power P, so P
  * follows from the tolerance.  Columns likewise, with the roles of x and y exchanged.
  *
- * The decomposition is a column-pivoted QR (zgeqp3) of the matrix whose
- * columns are the candidates; its rank is the count of diagonal entries
- * of R above tol times the first, and the interpolation is R11 \ R12.
+ * The decomposition is a column-pivoted QR of the matrix whose columns
+ * are the candidates, by LAPACK's blocked steps (zlaqps) up to its rank:
+ * the count of diagonal entries of R above tol times the first, and the
+ * interpolation is R11 \ R12.
  */
 #include "hss/hss.h"
 
@@ -21,7 +22,6 @@
 #include "hss/levels.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 hsstree maketree(int n, int leafsize)
@@ -136,22 +136,36 @@ struct workspace {
     std::vector<int> jpvt;
 };
 
+/* The steps of the pivoted QR taken at a time between looks at the rank (which is 20 to 60 here). */
+const int qrblock = 8;
+
 /*
  * Column ID of a (m x s, overwritten): a ~ a(:, skel) W, W k x s with the
  * identity in the skeleton's columns.  Writes skel (k entries, 0-based) and
- * W (k x s, leading dimension k) and returns k; -info on a LAPACK fault.
+ * W (k x s, leading dimension k) and returns k.  The QR with column
+ * pivoting stops once the rank is known, a block of steps past it, where
+ * geqp3 would go on through all s columns (at a leaf, 5 times the rank).
  */
 int columnid(cplx *a, int m, int s, double tol, workspace &w, int *skel, cplx *W)
 {
-    std::fill(w.jpvt.begin(), w.jpvt.begin() + s, 0);
     const int lda = std::max(1, m);
-    const int info =
-        lapack::geqp3(m, s, a, lda, w.jpvt.data(), w.tau.data(), w.work.data(), int(w.work.size()), w.rwork.data());
-    if (info != 0) return -std::abs(info);
+    for (int j = 0; j < s; ++j) {
+        w.jpvt[j] = j + 1;
+        w.rwork[j] = w.rwork[s + j] = lapack::nrm2(m, a + size_t(j) * lda);
+    }
     const int p = std::min(m, s);
-    int k = 0;
-    const double first = p > 0 ? std::abs(a[0]) : 0.0;
-    while (k < p && first > 0 && std::abs(a[k + size_t(k) * lda]) > tol * first) ++k;
+    int k = 0, done = 0;
+    double first = 0;
+    bool ranked = false;
+    while (!ranked && done < p) {
+        const int steps = lapack::laqps(m, s - done, done, std::min(qrblock, p - done), a + size_t(done) * lda, lda,
+                                        w.jpvt.data() + done, w.tau.data() + done, w.rwork.data() + done,
+                                        w.rwork.data() + s + done, w.work.data(), w.work.data() + qrblock);
+        if (done == 0) first = std::abs(a[0]);
+        done += steps;
+        while (k < done && first > 0 && std::abs(a[k + size_t(k) * lda]) > tol * first) ++k;
+        ranked = k < done;
+    }
     // T = R11 \ R12 in place of R12
     lapack::trsm('L', 'U', 'N', 'N', k, s - k, cplx(1.0), a, lda, a + size_t(k) * lda, lda);
     for (int j = 0; j < s; ++j) {
@@ -168,15 +182,18 @@ int columnid(cplx *a, int m, int s, double tol, workspace &w, int *skel, cplx *W
 }  // namespace
 
 /*
- * The deep levels (16 nodes or more) use K's symmetry: K(i+a, j+a) =
+ * Every level of 4 nodes or more uses K's symmetry: K(i+a, j+a) =
  * exp(2 pi i a/n) K(i,j), indices modulo n, so a node's decompositions
  * depend on its size alone (its children's sizes follow from it), and each
  * level has at most two sizes.  One representative per size, at 0..L-1,
  * is compressed against its candidates turned by multiples of L (standing
  * for nodes of its size beside it) and the proxies; every node of that
  * size shares its interpolations, with its skeletons moved to its place.
- * The few nodes of the top levels are compressed one by one against the
- * actual nodes near them.
+ * On 4 nodes or more a node's neighbours on either side are near and the
+ * nodes beyond them far (outside the proxy circle), so that the turned
+ * copies stop before they reach round to the node itself.  The two
+ * halves of level 1, each near all of the other, are compressed one by
+ * one against the actual other half.
  */
 int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
 {
@@ -200,7 +217,6 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
     const int P = proxycount(tol);
     const int members = std::max(1, threads);
     std::vector<workspace> space(members);
-    std::atomic<int> failure{0};
     // relative skeletons by size, for the level below (symmetric levels)
     std::vector<std::pair<int, std::pair<std::vector<int>, std::vector<int>>>> below;
     auto relative = [&](int size) -> const std::pair<std::vector<int>, std::vector<int>> & {
@@ -212,7 +228,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
 
     for (int level = t.depth; level >= 1; --level) {
         const int first = hsstree::first(level), nodes = 1 << level;
-        const bool symmetric = nodes >= 16;
+        const bool symmetric = nodes >= 4;
         std::vector<subject> subjects;
         std::vector<int> sizes;  // symmetric: the size of each subject
         if (symmetric) {
@@ -238,6 +254,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
                     bool far = false;
                     for (int j = 1; j <= 8 && !far; ++j) {
                         const long lo = long(side) * j * L;
+                        if ((j + 1) * long(L) > n) break;  // a copy would overlap the node: far ones not reached
                         if (distance(n, lo, lo + L, a.centre) < nearratio * r0) {
                             for (int i : sj.cr) sj.nearrows.push_back(wrap(lo + i));
                             for (int i : sj.cc) sj.nearcols.push_back(wrap(lo + i));
@@ -245,7 +262,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
                             far = true;
                         }
                     }
-                    if (!far) return -1;  // not reached: levels of 16 nodes or more have nodes far away
+                    if (!far) return -1;  // not reached: levels of 4 nodes or more have nodes far away
                 }
                 sj.proxies = true;
                 sj.centre = std::polar(1.0, a.centre);
@@ -297,7 +314,7 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
         for (workspace &w : space) {
             w.a.resize(most * widest);
             w.tau.resize(widest);
-            w.work.resize(64 * (widest + 1));
+            w.work.resize(qrblock * (widest + 1));
             w.rwork.resize(2 * widest);
             w.jpvt.resize(widest);
             w.proxy.resize(P);
@@ -321,10 +338,6 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
             }
             cplx *W = sj.P.data();  // k x sr first, then turned into sr x k below
             int k = columnid(w.a.data(), q, sr, tol, w, sj.sr.data(), W);
-            if (k < 0) {
-                failure = k;
-                return;
-            }
             for (int c = 0; c < sr; ++c)
                 for (int j = 0; j < k; ++j) w.a[c + size_t(j) * sr] = W[j + size_t(c) * k];
             std::copy(w.a.begin(), w.a.begin() + size_t(sr) * k, W);
@@ -340,14 +353,9 @@ int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads)
                     for (int k2 = 0; k2 < P; ++k2) col[r++] = reciprocal(w.proxy[k2] - yj);
             }
             k = columnid(w.a.data(), q, sc, tol, w, sj.sc.data(), sj.W.data());
-            if (k < 0) {
-                failure = k;
-                return;
-            }
             sj.kc = k;
         };
         forlevel(int(subjects.size()), members, work);
-        if (failure.load()) return -failure.load();
 
         // the results into the nodes
         std::vector<int> slot(subjects.size());

@@ -26,8 +26,8 @@
  * of the same level whose arcs come near, and by proxy points on a circle
  * round the arc for the rest (by Cauchy's integral, every column far away
  * lies in the span of the proxies' columns).  All of it depends on n, the
- * tolerance and the leaf size only, and on the deep levels on a node's
- * size alone (see compress.cpp), where nodes of one size share it.
+ * tolerance and the leaf size only, and on every level of 4 nodes or
+ * more on a node's size alone (see compress.cpp), where nodes of one size share it.
  *
  * C's representation follows: the row basis of a node is [diag(G(:,0)) U,
  * diag(G(:,1)) U] for K's basis U, the column basis likewise with B, and
@@ -83,7 +83,7 @@ struct kbasis {
     hsstree tree;
     std::vector<cplx> x, y;                          // the nodes
     std::vector<std::vector<int>> rowskel, colskel;  // global indices
-    // interpolations, shared by the nodes of one size on the deep levels:
+    // interpolations, shared by the nodes of one size on levels of 4 or more:
     // a node's row interpolation (candidates x rank, column-major) is
     // interp[rowslot[v]], its column one (rank x candidates) interp[colslot[v]]
     std::vector<std::vector<cplx>> interp;
@@ -95,9 +95,9 @@ struct kbasis {
 };
 
 /*
- * Builds K's compression on up to `threads` members of the pool.  Returns 0,
- * or a nonzero LAPACK info (a fault of the library; nothing to do with the
- * data).  Allocates on the calling thread only.
+ * Builds K's compression on up to `threads` members of the pool.  Returns 0
+ * (nonzero only for a geometry the tree never has).  Allocates on the
+ * calling thread only.
  */
 int buildkbasis(kbasis &kb, int n, double tol, int leafsize, int threads);
 

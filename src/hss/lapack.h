@@ -16,8 +16,9 @@ using cplx = std::complex<double>;
 using cplxf = std::complex<float>;
 
 extern "C" {
-void zgeqp3_(const int *m, const int *n, cplx *a, const int *lda, int *jpvt, cplx *tau, cplx *work, const int *lwork,
-             double *rwork, int *info);
+void zlaqps_(const int *m, const int *n, const int *offset, const int *nb, int *kb, cplx *a, const int *lda, int *jpvt,
+             cplx *tau, double *vn1, double *vn2, cplx *auxv, cplx *f, const int *ldf);
+double dznrm2_(const int *n, const cplx *x, const int *incx);
 void zgetrf_(const int *m, const int *n, cplx *a, const int *lda, int *ipiv, int *info);
 void zgetrs_(const char *trans, const int *n, const int *nrhs, const cplx *a, const int *lda, const int *ipiv, cplx *b,
              const int *ldb, int *info, size_t);
@@ -50,11 +51,26 @@ void cgemm_(const char *transa, const char *transb, const int *m, const int *n, 
 /* Thin wrappers by value, so that the callers read as the mathematics. */
 namespace lapack {
 
-inline int geqp3(int m, int n, cplx *a, int lda, int *jpvt, cplx *tau, cplx *work, int lwork, double *rwork)
+/*
+ * nb steps of the QR with column pivoting of the m x n block a below its
+ * first offset rows (LAPACK's blocked step, as geqp3 takes them), fewer
+ * where a column norm must be computed afresh: returns the steps taken.
+ * vn1 and vn2 hold the columns' partial and exact norms; auxv (nb) and f
+ * (n x nb) are workspace.
+ */
+inline int laqps(int m, int n, int offset, int nb, cplx *a, int lda, int *jpvt, cplx *tau, double *vn1, double *vn2,
+                 cplx *auxv, cplx *f)
 {
-    int info = 0;
-    zgeqp3_(&m, &n, a, &lda, jpvt, tau, work, &lwork, rwork, &info);
-    return info;
+    int kb = 0;
+    const int ldf = std::max(1, n);
+    zlaqps_(&m, &n, &offset, &nb, &kb, a, &lda, jpvt, tau, vn1, vn2, auxv, f, &ldf);
+    return kb;
+}
+
+inline double nrm2(int n, const cplx *x)
+{
+    const int one = 1;
+    return dznrm2_(&n, x, &one);
 }
 
 namespace raw {
