@@ -394,15 +394,7 @@ bool solvesteps::steppart(solvestate &s, const solvestep &st, const solvebuffers
     bool zero = k.columns(cols, mid.lo, mid.hi, nullptr);
     zero |= k.columns(cols, part.sides.lo, part.sides.hi, nullptr);
     const bool next = m + 1 < s.n;
-    rowpass a{};
-    a.c = &s.c;
-    a.pos = m;
-    a.gz = b.gz;
-    a.p = st.p;
-    a.w = st.w;
-    a.pcol = s.pcol;
-    a.bnext = b.bnext;
-    a.search = next;
+    const rowpass a = steprows(s.c, m, b.gz, st.p, st.w, s.pcol, b.bnext, next);
     zero |= k.rows(a, part.mid.lo, part.mid.hi, rowkind::candidate, false, next, best);
     zero |= k.rows(a, part.bottom.lo, part.bottom.hi, rowkind::plain, false, next, best);
     return zero;

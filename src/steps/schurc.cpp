@@ -277,15 +277,8 @@ bool schurcsteps::steppart(schurcstate &s, const schurcstep &st, const schurcbuf
     bool zero = groupcolumns(s, st, b, k, part.mid.lo, part.mid.hi);
     zero |= groupcolumns(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
     zero |= groupcolumns(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
-    rowpass a{};
-    a.c = &s.c;
-    a.pos = z;
-    a.gz = b.gz;
-    a.p = st.p;
-    a.w = st.w;
-    a.pcol = s.pcol;
-    a.bnext = b.bnext;
-    a.search = s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1);
+    rowpass a =
+        steprows(s.c, z, b.gz, st.p, st.w, s.pcol, b.bnext, s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1));
     a.n1 = s.n1;
     a.prow = s.prow;
     a.diagtrack = s.diagtrack;
