@@ -119,19 +119,26 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     // The right-hand sides a block at most n (and the scratch O(n (r+n)) however many there are), each block
     // within 32-bit indexing (blocks.h; the gateway refuses a C for which no block fits).
     const int32_t kb = solveblock(n, r, k);
-    const solvesizes z = solvesizesof(n, r, kb);
-    const int32_t R = z.R;
+    const solvesizes len = solvesizesof(n, r, kb);  // the lengths of its arrays
+    const int32_t R = len.R;
     solvestate s{};
     s.n = n;
-    s.c = {complexes(z.rows), complexes(z.cols), complexes(z.rows * R), complexes(z.cols * R), z.rows, R, z.cols, R};
-    s.pcol = complexes(z.rows);
-    s.prow = complexes(z.cols);
+    s.c = {complexes(len.rows),
+           complexes(len.cols),
+           complexes(len.rows * R),
+           complexes(len.cols * R),
+           len.rows,
+           R,
+           len.cols,
+           R};
+    s.pcol = complexes(len.rows);
+    s.prow = complexes(len.cols);
     s.every = solverebalancing();
-    s.rfac = complexes(z.rfac);
+    s.rfac = complexes(len.rfac);
     s.tau = doubles(R);
-    s.work = complexes(z.work);
+    s.work = complexes(len.work);
     s.sigma = complexes(R);
-    s.gram = doubles(z.gram);
+    s.gram = doubles(len.gram);
     s.fvec = complexes(R);
     s.crow = integers(n);
     s.ccol = integers(n);
@@ -146,7 +153,7 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     solvestep st = startsolve();
     for (int32_t l0 = 0; l0 < k && end == solveend::normal; l0 += kb) {
         const size_t at = startblock(s, in, eta, l0, kb, k);
-        const corepath path = choosepath(solveunits(s), double(n), int64_t(z.rows));
+        const corepath path = choosepath(solveunits(s), double(n), int64_t(len.rows));
         st = startsolve();
         end = path.k == kernel::scalar ? solveref(s, b, st) : solvefast(s, b, st, path);
         if (end == solveend::normal && solution(s, {zre + at, zim + at}, n)) end = solveend::nulldenominator;
