@@ -92,7 +92,7 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
             {complexes(nm), complexes(nm)}, {complexes(nr), complexes(nr)}, complexes(r), complexes(r), complexes(rB)};
         const corepath path = choosepath(schurcunits(s), double(n1) + n2, int64_t(n1) + n2);
         end = path.k == kernel::scalar ? schurcref(s, b) : schurcfast(s, b, path);
-        for (const carray &a : {b.multipliers[0], b.multipliers[1], b.right[0], b.right[1], b.bnext, b.gz, b.bz})
+        for (const carray &a : {b.multipliers[0], b.multipliers[1], b.right[0], b.right[1], b.bnext, b.gpiv, b.bpiv})
             release(a);
     }
     if (end == schurcend::stopped) *flag = 1.0;
@@ -159,7 +159,7 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
         if (end == solveend::normal && solution(s, {zre + at, zim + at}, n)) end = solveend::nulldenominator;
     }
     for (const carray &a :
-         {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz, s.rfac, s.cval, s.work, s.sigma, s.fvec})
+         {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gpiv, b.bpiv, s.rfac, s.cval, s.work, s.sigma, s.fvec})
         release(a);
     mxFree(s.tau);
     mxFree(s.gram);

@@ -128,8 +128,8 @@ void exchange(schurcstate &s, int32_t a, int32_t b)
 columnpass columnpassof(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, int32_t j)
 {
     const int32_t right = s.n1 + s.n2;
-    return j >= right ? columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, rightcur(b, st.pos), right}
-                      : columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, s.prow, 0};
+    return j >= right ? columnpass{&s.c, st.pos, b.gpiv, b.bpiv, st.p, st.w, rightcur(b, st.pos), right}
+                      : columnpass{&s.c, st.pos, b.gpiv, b.bpiv, st.p, st.w, s.prow, 0};
 }
 
 /*
@@ -260,7 +260,7 @@ bool schurcsteps::decide(schurcstate &s, schurcstep &st, const schurcbuffers &b,
         return false;
     }
     st.w = pivrecip(st.p);
-    copypivotrow(s.c, pos, b.gz, b.bz);
+    copypivotrow(s.c, pos, b.gpiv, b.bpiv);
     if (pos + 1 < s.n1 + s.n2) {
         // Column pos+1 now, for the pivot column of step pos+1 that the rows of this pass evaluate.
         const int32_t j = pos + 1;
@@ -283,7 +283,7 @@ bool schurcsteps::steppart(schurcstate &s, const schurcstep &st, const schurcbuf
     bool zero = groupcolumns(s, st, b, k, part.mid.lo, part.mid.hi);
     zero |= groupcolumns(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
     zero |= groupcolumns(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
-    rowpass a = steprows(s.c, pos, b.gz, st.p, st.w, s.pcol, b.bnext,
+    rowpass a = steprows(s.c, pos, b.gpiv, st.p, st.w, s.pcol, b.bnext,
                          s.pivot != 0 && pos + 1 < s.n1 + s.n2 && searches(s, pos + 1));
     a.n1 = s.n1;
     a.prow = s.prow;

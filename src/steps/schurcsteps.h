@@ -99,7 +99,7 @@ struct schurcbuffers {
     carray multipliers[2];  // n2 each: the multipliers by middle position, by parity of the step
     carray right[2];        // n1 each: the pivot row in the right columns, by parity of the step
     carray bnext;           // r: B row pos+1 as step pos leaves it
-    carray gz, bz;          // r and rB: G row pos and B row pos, the pivot row's and column's generators
+    carray gpiv, bpiv;      // r and rB: G row pos and B row pos, the pivot row's and column's generators
 };
 
 /* How a call ended. */
