@@ -200,16 +200,16 @@ function selvane_example (outdir, toeplitzmax)
     ts(k, :) = max (times, [], 1) ./ tt(k, :);
     calls(k) = rows (history);
     if (n <= exactmax)
-      rowsof = toeplitz_rows (tc, tr);
-      [~, et(k, 1)] = exact_residual (rowsof, x0, b);
-      [~, et(k, 2)] = exact_residual (rowsof, x, b);
+      Trows = toeplitz_rows (tc, tr);
+      [~, et(k, 1)] = exact_residual (Trows, x0, b);
+      [~, et(k, 2)] = exact_residual (Trows, x, b);
       agree (et(k, 2) < 1e-15 && berr >= 0.9 * et(k, 2), sprintf ('Toeplitz, n = %d', n));
     else
       et(k, 1:2) = [history(1), berr];
       agree (berr < 1e-15, sprintf ('Toeplitz, n = %d', n));
     end
     if (dense)
-      [~, et(k, 3)] = exact_residual (rowsof, xd, b);
+      [~, et(k, 3)] = exact_residual (Trows, xd, b);
       printf ('  %6d   %7.3f s  %5d  %10.1e  %10.1e   %7.3f s  %10.1e\n', n, tt(k, 1), calls(k), et(k, 1:2), tt(k, 2), et(k, 3));
     else
       printf ('  %6d   %7.3f s  %5d  %10.1e  %10.1e   %9s  (T needs %s)\n', n, tt(k, 1), calls(k), et(k, 1:2), '-', ...

@@ -56,12 +56,12 @@ function [res, berr] = exact_residual (A, x, b, blockrows)
     error ('exact_residual:sizeMismatch', 'exact_residual: x and b must have the same number of columns');
   end
   if (is_function_handle (A))
-    rowsof = A;
+    Arows = A;
   else
     if (! isequal (size (A), [m, n]))
       error ('exact_residual:sizeMismatch', 'exact_residual: A must be %d-by-%d to match x and b', m, n);
     end
-    rowsof = @(i) full (A(i, :));
+    Arows = @(i) full (A(i, :));
   end
   if (nargin < 4)
     blockrows = max (1, floor (2^19 / max (n, 1)));
@@ -77,7 +77,7 @@ function [res, berr] = exact_residual (A, x, b, blockrows)
   normA = 0;
   for first = 1:blockrows:m
     i = first:min (first + blockrows - 1, m);
-    Ai = rowsof (i);
+    Ai = Arows (i);
     if (! isequal (size (Ai), [numel(i), n]))
       error ('exact_residual:sizeMismatch', 'exact_residual: the rows function returned %s for %d rows of %d columns', ...
              mat2str (size (Ai)), numel (i), n);

@@ -62,6 +62,10 @@ int32_t colsof(const mxArray *a)
     return hostdims(a, store)[1];
 }
 
+bool ismatrix(const mxArray *a) { return int64_t(rowsof(a)) * colsof(a) == int64_t(mxGetNumberOfElements(a)); }
+
+bool isvector(const mxArray *a) { return rowsof(a) == 1 || colsof(a) == 1 || mxGetNumberOfElements(a) == 0; }
+
 bool allfinite(const mxArray *a)
 {
     const size_t n = mxGetNumberOfElements(a);

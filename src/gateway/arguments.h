@@ -37,6 +37,12 @@ void checkarray(const mxArray *a, const char *name, messagetext &text);
 int32_t rowsof(const mxArray *a);
 int32_t colsof(const mxArray *a);
 
+/* Whether an array that checkarray passed has two dimensions: its rows and columns hold all its elements. */
+bool ismatrix(const mxArray *a);
+
+/* Whether an array that checkarray passed is a vector: one row or one column, or empty. */
+bool isvector(const mxArray *a);
+
 /* Whether an array that checkarray passed has no Inf or NaN, in its real or imaginary parts. */
 bool allfinite(const mxArray *a);
 

@@ -49,8 +49,6 @@ namespace {
 
 const char *const names[6] = {"x", "y", "G", "B", "b", "z"};
 
-bool isvector(const mxArray *a) { return rowsof(a) == 1 || colsof(a) == 1 || mxGetNumberOfElements(a) == 0; }
-
 const double *imagof(const mxArray *a) { return mxIsComplex(a) ? mxGetPi(a) : nullptr; }
 
 }  // namespace
@@ -66,7 +64,7 @@ void cauchysolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         refuse("selvane:nargout", residual ? "gives at most three outputs: res, floor, normC" : "gives one output, z");
     for (int i = 0; i < nrhs; ++i) {
         checkarray(prhs[i], names[i], text);
-        if (int64_t(rowsof(prhs[i])) * colsof(prhs[i]) != int64_t(mxGetNumberOfElements(prhs[i])))
+        if (!ismatrix(prhs[i]))
             refusef("selvane:badArgument", text, "%s must be a matrix, not an array of more dimensions", names[i]);
     }
     const mxArray *x = prhs[0], *y = prhs[1], *G = prhs[2], *B = prhs[3], *b = prhs[4];

@@ -1,7 +1,7 @@
 /*
  * lanes_avx2.h -- four doubles side by side, in the AVX2 registers: the
- * lane type of kernels_avx2.cpp and residual_avx2.cpp, with its block
- * sizes.
+ * lane type of kernels_avx2.cpp (the steps' and the residual's
+ * routines), with its block sizes.
  */
 #ifndef SELVANE_LANES_AVX2_H
 #define SELVANE_LANES_AVX2_H

@@ -1,7 +1,7 @@
 /*
  * lanes_avx512.h -- eight doubles side by side, in the AVX-512 registers:
- * the lane type of kernels_avx512.cpp and residual_avx512.cpp, with its
- * block sizes and its comparisons.
+ * the lane type of kernels_avx512.cpp (the steps' and the residual's
+ * routines), with its block sizes and its comparisons.
  *
  * Eight lanes compare into AVX-512's mask registers, a bit a lane: GCC
  * lowers its own comparisons of vectors this wide lane by lane, through

@@ -1,7 +1,7 @@
 /*
  * lanes_sse2.h -- two doubles side by side, in the SSE2 registers (the
- * baseline of every x86 build): the lane type of kernels_sse2.cpp and
- * residual_sse2.cpp, with its block sizes.
+ * baseline of every x86 build): the lane type of kernels_sse2.cpp (the
+ * steps' and the residual's routines), with its block sizes.
  */
 #ifndef SELVANE_LANES_SSE2_H
 #define SELVANE_LANES_SSE2_H

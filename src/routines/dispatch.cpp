@@ -92,7 +92,7 @@ void schurc(int32_t n1, int32_t n2, double *xre, double *xim, double *yre, doubl
             {complexes(nm), complexes(nm)}, {complexes(nr), complexes(nr)}, complexes(r), complexes(r), complexes(rB)};
         const corepath path = choosepath(schurcunits(s), double(n1) + n2, int64_t(n1) + n2);
         end = path.k == kernel::scalar ? schurcref(s, b) : schurcfast(s, b, path);
-        for (const carray &a : {b.multipliers[0], b.multipliers[1], b.right[0], b.right[1], b.bnext, b.gz, b.bz})
+        for (const carray &a : {b.multipliers[0], b.multipliers[1], b.right[0], b.right[1], b.bnext, b.gpiv, b.bpiv})
             release(a);
     }
     if (end == schurcend::stopped) *flag = 1.0;
@@ -119,19 +119,26 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     // The right-hand sides a block at most n (and the scratch O(n (r+n)) however many there are), each block
     // within 32-bit indexing (blocks.h; the gateway refuses a C for which no block fits).
     const int32_t kb = solveblock(n, r, k);
-    const solvesizes z = solvesizesof(n, r, kb);
-    const int32_t R = z.R;
+    const solvesizes len = solvesizesof(n, r, kb);  // the lengths of its arrays
+    const int32_t R = len.R;
     solvestate s{};
     s.n = n;
-    s.c = {complexes(z.rows), complexes(z.cols), complexes(z.rows * R), complexes(z.cols * R), z.rows, R, z.cols, R};
-    s.pcol = complexes(z.rows);
-    s.prow = complexes(z.cols);
+    s.c = {complexes(len.rows),
+           complexes(len.cols),
+           complexes(len.rows * R),
+           complexes(len.cols * R),
+           len.rows,
+           R,
+           len.cols,
+           R};
+    s.pcol = complexes(len.rows);
+    s.prow = complexes(len.cols);
     s.every = solverebalancing();
-    s.rfac = complexes(z.rfac);
+    s.rfac = complexes(len.rfac);
     s.tau = doubles(R);
-    s.work = complexes(z.work);
+    s.work = complexes(len.work);
     s.sigma = complexes(R);
-    s.gram = doubles(z.gram);
+    s.gram = doubles(len.gram);
     s.fvec = complexes(R);
     s.crow = integers(n);
     s.ccol = integers(n);
@@ -146,13 +153,13 @@ int32_t cauchysolve(int32_t n, int32_t r, int32_t k, const double *xre, const do
     solvestep st = startsolve();
     for (int32_t l0 = 0; l0 < k && end == solveend::normal; l0 += kb) {
         const size_t at = startblock(s, in, eta, l0, kb, k);
-        const corepath path = choosepath(solveunits(s), double(n), int64_t(z.rows));
+        const corepath path = choosepath(solveunits(s), double(n), int64_t(len.rows));
         st = startsolve();
         end = path.k == kernel::scalar ? solveref(s, b, st) : solvefast(s, b, st, path);
         if (end == solveend::normal && solution(s, {zre + at, zim + at}, n)) end = solveend::nulldenominator;
     }
     for (const carray &a :
-         {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gz, b.bz, s.rfac, s.cval, s.work, s.sigma, s.fvec})
+         {s.c.x, s.c.y, s.c.G, s.c.B, s.pcol, s.prow, b.bnext, b.gpiv, b.bpiv, s.rfac, s.cval, s.work, s.sigma, s.fvec})
         release(a);
     mxFree(s.tau);
     mxFree(s.gram);

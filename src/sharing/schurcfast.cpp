@@ -16,7 +16,7 @@ const passweights weights = {3.0, 1.0, 1.0};
 double schurcunits(const schurcstate &s)
 {
     double units = passunits(schurcsteps::setupgroups(s), weights, s.c.r);
-    for (int32_t z = 0; z < s.n1 + s.n2; ++z) units += passunits(schurcgroups(s.n1, s.n2, z), weights, s.c.r);
+    for (int32_t pos = 0; pos < s.n1 + s.n2; ++pos) units += passunits(schurcgroups(s.n1, s.n2, pos), weights, s.c.r);
     return units;
 }
 

@@ -101,7 +101,7 @@ int32_t joining(const solvestate &s, int32_t m) { return s.n + m; }
 /* The column pass of step st: the pivot row's entries into prow. */
 columnpass columnpassof(const solvestate &s, const solvestep &st, const solvebuffers &b)
 {
-    return {&s.c, st.pos, b.gz, b.bz, st.p, st.w, s.prow, 0};
+    return {&s.c, st.pos, b.gpiv, b.bpiv, st.p, st.w, s.prow, 0};
 }
 
 /* The eight partial sums of a reflection pass joined in their fixed tree. */
@@ -359,7 +359,7 @@ bool solvesteps::decide(solvestate &s, solvestep &st, const solvebuffers &b, con
         s.kernels->triangle(rowsolve(s, m), 0, 1);
         s.kernels->triangle(columnfactor(s), m, std::min(m + 2, s.n));
     }
-    copypivotrow(s.c, m, b.gz, b.bz);
+    copypivotrow(s.c, m, b.gpiv, b.bpiv);
     carry(s, st);
     // Column m+1 now, for the pivot column of step m+1 that the rows of this pass evaluate.
     if (m + 1 < s.n && nextcolumn(columnpassof(s, st, b), m + 1, nullptr, b.bnext)) {
@@ -394,15 +394,7 @@ bool solvesteps::steppart(solvestate &s, const solvestep &st, const solvebuffers
     bool zero = k.columns(cols, mid.lo, mid.hi, nullptr);
     zero |= k.columns(cols, part.sides.lo, part.sides.hi, nullptr);
     const bool next = m + 1 < s.n;
-    rowpass a{};
-    a.c = &s.c;
-    a.pos = m;
-    a.gz = b.gz;
-    a.p = st.p;
-    a.w = st.w;
-    a.pcol = s.pcol;
-    a.bnext = b.bnext;
-    a.search = next;
+    const rowpass a = steprows(s.c, m, b.gpiv, st.p, st.w, s.pcol, b.bnext, next);
     zero |= k.rows(a, part.mid.lo, part.mid.hi, rowkind::candidate, false, next, best);
     zero |= k.rows(a, part.bottom.lo, part.bottom.hi, rowkind::plain, false, next, best);
     return zero;

@@ -180,8 +180,8 @@ struct solvestate {
 
 /* What the passes keep besides the working state. */
 struct solvebuffers {
-    carray bnext;   // R: B row m+1 as step m leaves it
-    carray gz, bz;  // R each: G row m and B row m, the pivot row's and column's generators
+    carray bnext;       // R: B row m+1 as step m leaves it
+    carray gpiv, bpiv;  // R each: G row m and B row m, the pivot row's and column's generators
 };
 
 /* How a solve ended. */

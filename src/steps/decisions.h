@@ -3,7 +3,8 @@
  * of one pass a step (mode 0's schurc.cpp, the solver's solver/solve.cpp)
  * do alike, written once: the pivot column of the first step, the row that
  * joins at a step, the interchange, the pivot row's generators copied out
- * for the pass, and column pos+1, which the decisions take on themselves.
+ * for the pass, the row pass's common fields, and column pos+1, which the
+ * decisions take on themselves.
  */
 #ifndef SELVANE_DECISIONS_H
 #define SELVANE_DECISIONS_H
@@ -47,12 +48,33 @@ inline void exchangerows(generators &c, carray pcol, int32_t a, int32_t b)
 
 /*
  * The pivot row's generators copied out contiguously for the pass: G row
- * pos (r values) into gz, B row pos (rB values) into bz.
+ * pos (r values) into gpiv, B row pos (rB values) into bpiv.
  */
-inline void copypivotrow(const generators &c, int32_t pos, carray gz, carray bz)
+inline void copypivotrow(const generators &c, int32_t pos, carray gpiv, carray bpiv)
 {
-    for (int32_t t = 0; t < c.r; ++t) put(gz, t, at(c.G, pos + t * c.ldG));
-    for (int32_t t = 0; t < c.rB; ++t) put(bz, t, at(c.B, pos + t * c.ldB));
+    for (int32_t t = 0; t < c.r; ++t) put(gpiv, t, at(c.G, pos + t * c.ldG));
+    for (int32_t t = 0; t < c.rB; ++t) put(bpiv, t, at(c.B, pos + t * c.ldB));
+}
+
+/*
+ * The row pass of the step at pos with pivot p (w = pivrecip(p)): the
+ * rows' multipliers from pcol, G row pos from gpiv, B row pos+1 from bnext
+ * and, when search, the next pivot's candidates weighed; the carried
+ * entries' fields, which only mode 0's middle rows use, left empty.
+ */
+inline rowpass steprows(const generators &c, int32_t pos, carray gpiv, cval p, double w, carray pcol, carray bnext,
+                        bool search)
+{
+    rowpass a{};
+    a.c = &c;
+    a.pos = pos;
+    a.gpiv = gpiv;
+    a.p = p;
+    a.w = w;
+    a.pcol = pcol;
+    a.bnext = bnext;
+    a.search = search;
+    return a;
 }
 
 /*

@@ -84,12 +84,13 @@ SELVANE_INLINE candidate acrosslanes(const lanebest<V> &b)
 }
 
 /*
- * The pivot of a column: the entry at position z unless a candidate of the
- * ranges below it (in order) is strictly larger in magnitude than zentry.
+ * The pivot of a column: the entry at the step's position pos unless a
+ * candidate of the ranges below it (in order) is strictly larger in
+ * magnitude than that entry, posentry.
  */
-inline int32_t choosepivot(int32_t z, cval zentry, const candidate *ranges, int32_t nranges)
+inline int32_t choosepivot(int32_t pos, cval posentry, const candidate *ranges, int32_t nranges)
 {
-    candidate best = {cabs1(zentry), z};
+    candidate best = {cabs1(posentry), pos};
     for (int32_t u = 0; u < nranges; ++u) consider(best, ranges[u].mag, ranges[u].idx);
     return best.idx;
 }

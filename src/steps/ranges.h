@@ -78,8 +78,8 @@ SELVANE_INLINE void columnvectors(const columnpass &a, int32_t lo, int32_t hi, c
     const int32_t ldB = g.ldB;
     const int32_t r = R > 0 ? R : g.r;
     const int32_t rB = R > 0 ? R : g.rB;  // R > 0 only where rB = r
-    const broadcastrow<V, R> pg(a.gz, 0, 1);
-    const broadcastrow<V, R> bz(a.bz, 0, 1);
+    const broadcastrow<V, R> pg(a.gpiv, 0, 1);
+    const broadcastrow<V, R> pb(a.bpiv, 0, 1);
     const cvec<V> p = bcastc<V>(a.p), x = bcastc<V>(at(g.x, a.pos));
     const V w = bcast<V>(a.w);
     // NB vectors of columns at a time, each one's entry and multiplier before any of their stores,
@@ -106,7 +106,7 @@ SELVANE_INLINE void columnvectors(const columnpass &a, int32_t lo, int32_t hi, c
             SELVANE_UNROLL
             for (int32_t t = 0; t < rB; ++t) {
                 const int32_t ix = jb + t * ldB;
-                storec(B, ix, columnupdate(loadc<V>(B, ix), v[b], bz[t]));
+                storec(B, ix, columnupdate(loadc<V>(B, ix), v[b], pb[t]));
             }
         }
     }
@@ -142,7 +142,7 @@ SELVANE_INLINE void rowvectors(const rowpass &a, int32_t lo, int32_t hi, bool ow
     const int32_t *outcol = a.outcol;
     const bool paying = carries && owed, search = candidates && a.search;
     const int32_t r = R > 0 ? R : g.r;
-    const broadcastrow<V, R> pg(a.gz, 0, 1);
+    const broadcastrow<V, R> pg(a.gpiv, 0, 1);
     const broadcastrow<V, R> bn(a.bnext, 0, 1);
     const cvec<V> p = bcastc<V>(a.p), yn = bcastc<V>(next ? at(g.y, a.pos + 1) : cval{0.0, 0.0});
     const V w = bcast<V>(a.w);

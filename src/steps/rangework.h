@@ -44,12 +44,12 @@ struct passgroups {
  */
 struct columnpass {
     const generators *c;
-    int32_t pos;       // the step's position, the pivot's row and column: x[pos] is the pivot row's node
-    carray gz, bz;     // G row pos (r values) and B row pos (rB values), copied out contiguously
-    cval p;            // the pivot
-    double w;          // pivrecip(p)
-    carray prow;       // where the entries go
-    int32_t prowfrom;  // the column that prow[0] stands for
+    int32_t pos;        // the step's position, the pivot's row and column: x[pos] is the pivot row's node
+    carray gpiv, bpiv;  // G row pos (r values) and B row pos (rB values), copied out contiguously
+    cval p;             // the pivot
+    double w;           // pivrecip(p)
+    carray prow;        // where the entries go
+    int32_t prowfrom;   // the column that prow[0] stands for
 };
 
 /*
@@ -66,7 +66,7 @@ struct columnpass {
 struct rowpass {
     const generators *c;
     int32_t pos;  // the step's position, as in columnpass
-    carray gz;    // G row pos, copied out contiguously
+    carray gpiv;  // G row pos, copied out contiguously
     cval p;
     double w;
     carray pcol;

@@ -22,19 +22,22 @@ bool hasright(const schurcstate &s) { return s.n1 > 0; }
 /* The right column whose entry outtrack[k] carries. */
 int32_t rightcol(const schurcstate &s, int32_t k) { return s.n1 + s.n2 + s.outcol[k]; }
 
-bool leading(const schurcstate &s, int32_t z) { return z < s.n1; }
+bool leading(const schurcstate &s, int32_t pos) { return pos < s.n1; }
 
-/* The bottom row that joins at trailing step z. */
-int32_t joining(const schurcstate &s, int32_t z) { return s.n2 + z; }
+/* The bottom row that joins at trailing step pos. */
+int32_t joining(const schurcstate &s, int32_t pos) { return s.n2 + pos; }
 
-/* Whether step z searches for its pivot: every leading step, and a trailing step with a middle row below z. */
-bool searches(const schurcstate &s, int32_t z) { return leading(s, z) || z + 1 < s.n1 + s.n2; }
+/* Whether step pos searches for its pivot: every leading step, and a trailing step with a middle row below pos. */
+bool searches(const schurcstate &s, int32_t pos) { return leading(s, pos) || pos + 1 < s.n1 + s.n2; }
 
-/* The first pivot candidate of step z below position z; candidates run up to the last middle row. */
-int32_t firstcandidate(const schurcstate &s, int32_t z) { return leading(s, z) ? s.n1 : z + 1; }
+/* The first pivot candidate of step pos below position pos; candidates run up to the last middle row. */
+int32_t firstcandidate(const schurcstate &s, int32_t pos) { return leading(s, pos) ? s.n1 : pos + 1; }
 
-/* The entry of the pivot column at position z before any interchange: top row z's unit, or the carried diagonal. */
-cval pivotentry(const schurcstate &s, int32_t z) { return leading(s, z) ? cval{1.0, 0.0} : at(s.diagtrack, z - s.n1); }
+/* The entry of the pivot column at position pos before any interchange: top row pos's unit, or the carried diagonal. */
+cval pivotentry(const schurcstate &s, int32_t pos)
+{
+    return leading(s, pos) ? cval{1.0, 0.0} : at(s.diagtrack, pos - s.n1);
+}
 
 /* Whether column j of the unit pivot row of a top row is zero: every column but the centre ones. */
 bool unitzero(const schurcstate &s, int32_t j) { return j < s.n1 || j >= s.n1 + s.n2; }
@@ -54,59 +57,60 @@ bool smallpivot(cval p, double eps, double &maxpiv)
 /* ------------------------------------------------------------------ */
 /* Carried entries                                                    */
 
-/* The multipliers and right-column entries of step z, and those of the step before it. */
-carray lcur(const schurcbuffers &b, int32_t z) { return b.multipliers[z & 1]; }
-carray lprev(const schurcbuffers &b, int32_t z) { return b.multipliers[(z + 1) & 1]; }
-carray rightcur(const schurcbuffers &b, int32_t z) { return b.right[z & 1]; }
-carray rightprev(const schurcbuffers &b, int32_t z) { return b.right[(z + 1) & 1]; }
+/* The multipliers and right-column entries of step pos, and those of the step before it. */
+carray lcur(const schurcbuffers &b, int32_t pos) { return b.multipliers[pos & 1]; }
+carray lprev(const schurcbuffers &b, int32_t pos) { return b.multipliers[(pos + 1) & 1]; }
+carray rightcur(const schurcbuffers &b, int32_t pos) { return b.right[pos & 1]; }
+carray rightprev(const schurcbuffers &b, int32_t pos) { return b.right[(pos + 1) & 1]; }
 
 /*
- * Whether the row at middle position pos still owes, in step z (its
- * decisions or its pass), the outtrack update of step z-1: with right
- * columns, every row that step z-1's pass went through, but the one that
- * arrived at fresh + n1 by step z's interchange (fresh: -1 for none),
+ * Whether the row at middle position i still owes, in step pos (its
+ * decisions or its pass), the outtrack update of step pos-1: with right
+ * columns, every row that step pos-1's pass went through, but the one that
+ * arrived at fresh + n1 by step pos's interchange (fresh: -1 for none),
  * whose entry came settled.  The pass pays it (rangework.h: rowpass), or
  * the decisions where they read the entry first (settledout).
  */
-bool owes(const schurcstate &s, int32_t z, int32_t pos, int32_t fresh)
+bool owes(const schurcstate &s, int32_t pos, int32_t i, int32_t fresh)
 {
-    return z > 0 && hasright(s) && pos >= std::max(z, s.n1) && pos - s.n1 != fresh;
+    return pos > 0 && hasright(s) && i >= std::max(pos, s.n1) && i - s.n1 != fresh;
 }
 
-/* outtrack[k] with the update it owes applied, as step z's decisions see it (before any interchange). */
-cval settledout(const schurcstate &s, const schurcbuffers &b, int32_t z, int32_t k)
+/* outtrack[k] with the update it owes applied, as step pos's decisions see it (before any interchange). */
+cval settledout(const schurcstate &s, const schurcbuffers &b, int32_t pos, int32_t k)
 {
     const cval out = at(s.outtrack, k);
-    return owes(s, z, s.n1 + k, -1) ? carriedupdate(out, at(lprev(b, z), k), at(rightprev(b, z), s.outcol[k])) : out;
+    return owes(s, pos, s.n1 + k, -1) ? carriedupdate(out, at(lprev(b, pos), k), at(rightprev(b, pos), s.outcol[k]))
+                                      : out;
 }
 
 /*
- * What the row at middle position pos carries into a pivot row: its
+ * What the row at middle position i carries into a pivot row: its
  * diagonal if it never moved, else its right-column entry (with any owed
  * update applied); none without right columns.
  */
-carriedentry carried(const schurcstate &s, const schurcbuffers &b, int32_t z, int32_t pos)
+carriedentry carried(const schurcstate &s, const schurcbuffers &b, int32_t pos, int32_t i)
 {
-    const int32_t k = pos - s.n1;
-    if (s.perm[pos] == pos) return {pos, at(s.diagtrack, k)};
-    if (hasright(s)) return {rightcol(s, k), settledout(s, b, z, k)};
+    const int32_t k = i - s.n1;
+    if (s.perm[i] == i) return {i, at(s.diagtrack, k)};
+    if (hasright(s)) return {rightcol(s, k), settledout(s, b, pos, k)};
     return {s.ncols, {0.0, 0.0}};
 }
 
 /*
- * The carried entries that the row at z takes along to middle position f:
- * a top row its zero in right column n1+n2+z, a middle row whatever it
+ * The carried entries that the row at pos takes along to middle position f:
+ * a top row its zero in right column n1+n2+pos, a middle row whatever it
  * carried.  Its diagonal at f is evaluated by the caller.
  */
-void movecarried(schurcstate &s, const schurcbuffers &b, int32_t z, int32_t f)
+void movecarried(schurcstate &s, const schurcbuffers &b, int32_t pos, int32_t f)
 {
     const int32_t k = f - s.n1;
-    if (leading(s, z)) {
+    if (leading(s, pos)) {
         put(s.outtrack, k, {0.0, 0.0});
-        s.outcol[k] = z;
+        s.outcol[k] = pos;
     } else {
-        put(s.outtrack, k, settledout(s, b, z, z - s.n1));
-        s.outcol[k] = s.outcol[z - s.n1];
+        put(s.outtrack, k, settledout(s, b, pos, pos - s.n1));
+        s.outcol[k] = s.outcol[pos - s.n1];
     }
 }
 
@@ -124,13 +128,13 @@ void exchange(schurcstate &s, int32_t a, int32_t b)
 columnpass columnpassof(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, int32_t j)
 {
     const int32_t right = s.n1 + s.n2;
-    return j >= right ? columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, rightcur(b, st.pos), right}
-                      : columnpass{&s.c, st.pos, b.gz, b.bz, st.p, st.w, s.prow, 0};
+    return j >= right ? columnpass{&s.c, st.pos, b.gpiv, b.bpiv, st.p, st.w, rightcur(b, st.pos), right}
+                      : columnpass{&s.c, st.pos, b.gpiv, b.bpiv, st.p, st.w, s.prow, 0};
 }
 
 /*
  * Columns lo..hi-1 of step st's pivot row and B, all of one group (left,
- * centre or right), but column z+1 where a step z+1 follows (the decisions
+ * centre or right), but column pos+1 where a step pos+1 follows (the decisions
  * did it): evaluated, or the carried entry, or the unit pivot row's zeros.
  */
 bool groupcolumns(const schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k, int32_t lo,
@@ -157,25 +161,25 @@ bool groupcolumns(const schurcstate &s, const schurcstep &st, const schurcbuffer
 
 /*
  * Rows of one group, all of one kind, in runs around two rows of their
- * own: the row at z+1 takes no entry in column z+1 (its pivot column
+ * own: the row at pos+1 takes no entry in column pos+1 (its pivot column
  * entry there is carried), and the row that arrived at f in this step owes
  * no update of the last (owes); every row of a run owes alike.
  */
 bool grouprows(const schurcstate &s, const schurcstep &st, const kernelset &k, const rowpass &a, range rows,
                rowkind kind, candidate &best)
 {
-    const int32_t z = st.pos;
-    const bool next = z + 1 < s.n1 + s.n2, carries = kind == rowkind::carried;
-    const int32_t fresh = st.fresh < 0 ? z + 1 : st.fresh + s.n1;
-    const int32_t specials[2] = {std::min(z + 1, fresh), std::max(z + 1, fresh)};
-    const auto owed = [&](int32_t i, int32_t arrived) { return carries && owes(s, z, i, arrived); };
+    const int32_t pos = st.pos;
+    const bool next = pos + 1 < s.n1 + s.n2, carries = kind == rowkind::carried;
+    const int32_t fresh = st.fresh < 0 ? pos + 1 : st.fresh + s.n1;
+    const int32_t specials[2] = {std::min(pos + 1, fresh), std::max(pos + 1, fresh)};
+    const auto owed = [&](int32_t i, int32_t arrived) { return carries && owes(s, pos, i, arrived); };
     bool zero = false;
     int32_t lo = rows.lo;
     for (int u = 0; u < 2; ++u) {
         const int32_t i = specials[u];
         if (i < lo || i >= rows.hi || (u == 1 && i == specials[0])) continue;
         zero |= k.rows(a, lo, i, kind, owed(lo, -1), next, best);
-        zero |= k.rows(a, i, i + 1, kind, owed(i, st.fresh), next && i != z + 1, best);
+        zero |= k.rows(a, i, i + 1, kind, owed(i, st.fresh), next && i != pos + 1, best);
         lo = i + 1;
     }
     return zero | k.rows(a, lo, rows.hi, kind, owed(lo, -1), next, best);
@@ -186,9 +190,11 @@ bool grouprows(const schurcstate &s, const schurcstep &st, const kernelset &k, c
 /* ------------------------------------------------------------------ */
 /* The set-up, the decisions, the pass                                */
 
-passgroups schurcgroups(int32_t n1, int32_t n2, int32_t z)
+passgroups schurcgroups(int32_t n1, int32_t n2, int32_t pos)
 {
-    return {{std::max(z + 1, n1), n1 + n2}, {std::min(z + 1, n1), 2 * n1}, {n1 + n2, z < n1 ? n1 + n2 : n2 + z + 1}};
+    return {{std::max(pos + 1, n1), n1 + n2},
+            {std::min(pos + 1, n1), 2 * n1},
+            {n1 + n2, pos < n1 ? n1 + n2 : n2 + pos + 1}};
 }
 
 schurcstep startsteps(schurcstate &s)
@@ -220,44 +226,44 @@ bool schurcsteps::setuppart(schurcstate &s, range mid, candidate &best)
 bool schurcsteps::decide(schurcstate &s, schurcstep &st, const schurcbuffers &b, const candidate *cands, int32_t ncands,
                          passgroups &pass)
 {
-    const int32_t z = ++st.pos;
-    if (z >= s.n1 + s.n2) return false;
-    put(s.pcol, z, pivotentry(s, z));
-    if (!leading(s, z)) joinrow(s.pcol, joining(s, z), {1.0, 0.0});
-    st.f = s.pivot != 0 && searches(s, z) ? choosepivot(z, at(s.pcol, z), cands, ncands) : z;
+    const int32_t pos = ++st.pos;
+    if (pos >= s.n1 + s.n2) return false;
+    put(s.pcol, pos, pivotentry(s, pos));
+    if (!leading(s, pos)) joinrow(s.pcol, joining(s, pos), {1.0, 0.0});
+    st.f = s.pivot != 0 && searches(s, pos) ? choosepivot(pos, at(s.pcol, pos), cands, ncands) : pos;
     st.unit = false;
     st.fresh = -1;
     bool zero = false;
-    if (st.f > z) {
-        // The row at z moves to f; its diagonal there is its entry in column f, from B row f before this step.
-        st.carry = carried(s, b, z, st.f);
-        const cval diagonal = cauchyentry(s.c, z, st.f, zero);
-        movecarried(s, b, z, st.f);
-        exchange(s, z, st.f);
+    if (st.f > pos) {
+        // The row at pos moves to f; its diagonal there is its entry in column f, from B row f before this step.
+        st.carry = carried(s, b, pos, st.f);
+        const cval diagonal = cauchyentry(s.c, pos, st.f, zero);
+        movecarried(s, b, pos, st.f);
+        exchange(s, pos, st.f);
         put(s.diagtrack, st.f - s.n1, diagonal);
         st.fresh = st.f - s.n1;
-    } else if (leading(s, z)) {
+    } else if (leading(s, pos)) {
         st.unit = true;
         st.carry = {s.ncols, {0.0, 0.0}};
-        put(s.prow, z, {1.0, 0.0});
+        put(s.prow, pos, {1.0, 0.0});
     } else {
-        st.carry = carried(s, b, z, z);
+        st.carry = carried(s, b, pos, pos);
     }
-    st.p = at(s.pcol, z);
-    // The pivot row's entry in column z, evaluated for its nodes alone.
-    if (!st.unit && st.carry.q != z) put(s.prow, z, cauchyentry(s.c, z, z, zero));
-    if (!leading(s, z) && smallpivot(st.p, s.eps, st.maxpiv)) {
+    st.p = at(s.pcol, pos);
+    // The pivot row's entry in column pos, evaluated for its nodes alone.
+    if (!st.unit && st.carry.q != pos) put(s.prow, pos, cauchyentry(s.c, pos, pos, zero));
+    if (!leading(s, pos) && smallpivot(st.p, s.eps, st.maxpiv)) {
         // The stop needs a pivot row that meets no equal nodes; the rest of the step is not done.
-        for (int32_t j = z + 1; j < s.ncols; ++j)
-            if (j != st.carry.q) cauchyentry(s.c, z, j, zero);
+        for (int32_t j = pos + 1; j < s.ncols; ++j)
+            if (j != st.carry.q) cauchyentry(s.c, pos, j, zero);
         st.end = zero ? schurcend::nulldenominator : schurcend::stopped;
         return false;
     }
     st.w = pivrecip(st.p);
-    copypivotrow(s.c, z, b.gz, b.bz);
-    if (z + 1 < s.n1 + s.n2) {
-        // Column z+1 now, for the pivot column of step z+1 that the rows of this pass evaluate.
-        const int32_t j = z + 1;
+    copypivotrow(s.c, pos, b.gpiv, b.bpiv);
+    if (pos + 1 < s.n1 + s.n2) {
+        // Column pos+1 now, for the pivot column of step pos+1 that the rows of this pass evaluate.
+        const int32_t j = pos + 1;
         const cval none = {0.0, 0.0};
         const cval *given = j == st.carry.q ? &st.carry.v : st.unit && unitzero(s, j) ? &none : nullptr;
         zero |= nextcolumn(columnpassof(s, st, b, j), j, given, b.bnext);
@@ -266,34 +272,27 @@ bool schurcsteps::decide(schurcstate &s, schurcstep &st, const schurcbuffers &b,
         st.end = schurcend::nulldenominator;
         return false;
     }
-    pass = schurcgroups(s.n1, s.n2, z);
+    pass = schurcgroups(s.n1, s.n2, pos);
     return true;
 }
 
 bool schurcsteps::steppart(schurcstate &s, const schurcstep &st, const schurcbuffers &b, const kernelset &k,
                            passgroups part, candidate &best)
 {
-    const int32_t z = st.pos;
+    const int32_t pos = st.pos;
     bool zero = groupcolumns(s, st, b, k, part.mid.lo, part.mid.hi);
     zero |= groupcolumns(s, st, b, k, part.sides.lo, std::min(part.sides.hi, s.n1));
     zero |= groupcolumns(s, st, b, k, std::max(part.sides.lo, s.n1) + s.n2, part.sides.hi + s.n2);
-    rowpass a{};
-    a.c = &s.c;
-    a.pos = z;
-    a.gz = b.gz;
-    a.p = st.p;
-    a.w = st.w;
-    a.pcol = s.pcol;
-    a.bnext = b.bnext;
-    a.search = s.pivot != 0 && z + 1 < s.n1 + s.n2 && searches(s, z + 1);
+    rowpass a = steprows(s.c, pos, b.gpiv, st.p, st.w, s.pcol, b.bnext,
+                         s.pivot != 0 && pos + 1 < s.n1 + s.n2 && searches(s, pos + 1));
     a.n1 = s.n1;
     a.prow = s.prow;
     a.diagtrack = s.diagtrack;
     a.outtrack = s.outtrack;
     a.outcol = s.outcol;
-    a.lprev = lprev(b, z);
-    a.lcur = lcur(b, z);
-    a.rightprev = rightprev(b, z);
+    a.lprev = lprev(b, pos);
+    a.lcur = lcur(b, pos);
+    a.rightprev = rightprev(b, pos);
     zero |= grouprows(s, st, k, a, part.mid, rowkind::carried, best);
     zero |= grouprows(s, st, k, a, part.bottom, rowkind::plain, best);
     return zero;

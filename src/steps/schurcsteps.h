@@ -17,11 +17,11 @@
  * entries of the bottom rows) are never evaluated: they are written straight
  * into the pivot column and row, or carried in the working state.
  *
- * Step z eliminates column z.  The leading steps (z < n1) take pivot 1 from
- * top row z or, with pivoting, a larger middle entry, whose row then swaps
- * places with the top row.  The trailing steps (z = n1+m) take their pivots
- * from the middle rows, and bottom row n1+n2+m joins the elimination at
- * step m.  Every step updates the generators of the rows and columns that
+ * Step pos eliminates column pos.  The leading steps (pos < n1) take pivot
+ * 1 from top row pos or, with pivoting, a larger middle entry, whose row
+ * then swaps places with the top row.  The trailing steps (pos = n1+m) take
+ * their pivots from the middle rows, and bottom row n1+n2+m joins the
+ * elimination at that step.  Every step updates the generators of the rows and columns that
  * remain, so that they describe the Schur complement of the columns
  * eliminated so far, and updates the carried entries explicitly.  After all
  * n1+n2 steps, bottom rows of x and G and right rows of y and B generate the
@@ -43,14 +43,14 @@
  * once; the carried entry of the pivot row; the small-pivot test.  Then
  * its work, a pass over every row and column in play, each independent of
  * the others (steppart on any cut of the pass into parts):
- *   columns  the pivot row's entries from the row now at z, each column's
+ *   columns  the pivot row's entries from the row now at pos, each column's
  *            B row updated as soon as its entry is known (on an
  *            interchange, first the diagonal of the row moved to f, from B
  *            row f before its update);
  *   rows     the multipliers, carried entries and G rows, each row
- *            followed at once by its entry in column z+1 (from B row z+1 as
+ *            followed at once by its entry in column pos+1 (from B row pos+1 as
  *            this step leaves it, made by the decisions): the pivot column
- *            of step z+1, with the middle rows' candidates for its pivot.
+ *            of step pos+1, with the middle rows' candidates for its pivot.
  * A middle row's carried diagonal needs the pivot row's entry in its own
  * centre column, which its own part has just made.  Its carried right
  * column entry needs the pivot row's entry in a right column, which another
@@ -98,8 +98,8 @@ struct schurcstate {
 struct schurcbuffers {
     carray multipliers[2];  // n2 each: the multipliers by middle position, by parity of the step
     carray right[2];        // n1 each: the pivot row in the right columns, by parity of the step
-    carray bnext;           // r: B row z+1 as step z leaves it
-    carray gz, bz;          // r and rB: G row z and B row z, the pivot row's and column's generators
+    carray bnext;           // r: B row pos+1 as step pos leaves it
+    carray gpiv, bpiv;      // r and rB: G row pos and B row pos, the pivot row's and column's generators
 };
 
 /* How a call ended. */
@@ -111,21 +111,21 @@ struct carriedentry {
     cval v;
 };
 
-/* The decisions of step z, and what its pass needs of them. */
+/* The decisions of step pos, and what its pass needs of them. */
 struct schurcstep {
-    int32_t pos;         // z, the step's position: the column it eliminates (-1 until the first decisions)
+    int32_t pos;         // the step's position: the column it eliminates (-1 until the first decisions)
     cval p;              // the pivot
     double w;            // pivrecip(p)
-    bool unit;           // the unit pivot row of top row z
-    int32_t f;           // the position the pivot row came from; f > z: an interchange
+    bool unit;           // the unit pivot row of top row pos
+    int32_t f;           // the position the pivot row came from; f > pos: an interchange
     int32_t fresh;       // the middle position whose row arrived in this step (-1: none): it owes nothing
     carriedentry carry;  // the carried entry of the pivot row
     double maxpiv;       // the largest pivot magnitude of the trailing steps so far
     schurcend end;
 };
 
-/* The groups of step z's pass: the middle positions below z; the left columns after z and every right column; the bottom rows in play. */
-passgroups schurcgroups(int32_t n1, int32_t n2, int32_t z);
+/* The groups of step pos's pass: the middle positions below pos; the left columns after pos and every right column; the bottom rows in play. */
+passgroups schurcgroups(int32_t n1, int32_t n2, int32_t pos);
 
 /* The step record before the set-up pass, and the numbers of the top rows. */
 schurcstep startsteps(schurcstate &s);
@@ -150,8 +150,8 @@ struct schurcsteps {
      * The decisions of the step after st into st, from the candidates for
      * its pivot that the last pass found (in order), with the work they
      * take on themselves: the interchange, the diagonal of the row that
-     * moves, the pivot row's generators and its entry in column z+1 with
-     * that column's update (for the pivot column of z+1, which the pass
+     * moves, the pivot row's generators and its entry in column pos+1 with
+     * that column's update (for the pivot column of pos+1, which the pass
      * evaluates).  True with the groups of its pass in `pass`; false when
      * the call ends here, st.end saying how (normal once every step is
      * done).

@@ -16,18 +16,18 @@ SELVANE_INLINE cvec<V> multiplier(cvec<V> e, cvec<V> p, V w)
     return cquot(e, p, w);
 }
 
-/* A row's generator after the step: g - l*gz, l its multiplier, gz the pivot row's. */
+/* A row's generator after the step: g - l*gp, l its multiplier, gp the pivot row's. */
 template <typename V>
-SELVANE_INLINE cvec<V> rowupdate(cvec<V> g, cvec<V> l, cvec<V> gz)
+SELVANE_INLINE cvec<V> rowupdate(cvec<V> g, cvec<V> l, cvec<V> gp)
 {
-    return minus(g, cmul(l, gz));
+    return minus(g, cmul(l, gp));
 }
 
-/* A column's generator after the step: b - conj(v)*bz, v its multiplier, bz the pivot column's. */
+/* A column's generator after the step: b - conj(v)*bp, v its multiplier, bp the pivot column's. */
 template <typename V>
-SELVANE_INLINE cvec<V> columnupdate(cvec<V> b, cvec<V> v, cvec<V> bz)
+SELVANE_INLINE cvec<V> columnupdate(cvec<V> b, cvec<V> v, cvec<V> bp)
 {
-    return minus(b, cmulconj(v, bz));
+    return minus(b, cmulconj(v, bp));
 }
 
 /* A carried entry after the step: t - l*e, l the row's multiplier, e the pivot row's entry in the entry's column. */

@@ -33,7 +33,7 @@ struct input {
 /* One solve's working state and buffers, on the test's own storage, stopped wherever the test likes. */
 struct run {
     int n, k, R;
-    store x, y, G, B, pcol, prow, rfac, cv, work, sigma, fvec, bnext, gz, bz;
+    store x, y, G, B, pcol, prow, rfac, cv, work, sigma, fvec, bnext, gpiv, bpiv;
     std::vector<double> tau, gram, xr, xi, yr, yi, Gr, Gi, Br, Bi, br, bi;
     std::vector<int32_t> crow, ccol, order, joins, active;
     solvestate s{};
@@ -43,7 +43,7 @@ struct run {
 
     run(const input &p, int every, double closeness)
         : n(p.n), k(p.k), R(p.r + p.k), x(2 * n), y(n + k), G(2 * n * R), B((n + k) * R), pcol(2 * n), prow(n + k),
-          rfac(R * R), cv(n), work(n * R), sigma(R), fvec(R), bnext(R), gz(R), bz(R), tau(R),
+          rfac(R * R), cv(n), work(n * R), sigma(R), fvec(R), bnext(R), gpiv(R), bpiv(R), tau(R),
           gram(8 * R * (R + 1) * ((n + 255) / 256 + 1)), crow(n), ccol(n), order(n), joins(n), active(n)
     {
         for (const cplx &v : p.x) xr.push_back(v.real()), xi.push_back(v.imag());
@@ -81,7 +81,7 @@ struct run {
         double most = 0;
         for (const cplx &v : p.y) most = std::max(most, std::abs(v.real()) + std::abs(v.imag()));
         s.ncarried = closepairs(in.y, n, closeness * most, order.data(), s.crow, s.ccol, s.joins);
-        buf = {bnext.a(), gz.a(), bz.a()};
+        buf = {bnext.a(), gpiv.a(), bpiv.a()};
         solvesetup(s, in, rhsnode(in, n));
         st = startsolve();
         EXPECT_FALSE(solvesteps::setuppart(s, solvesteps::setupgroups(s).mid, best));
