@@ -203,7 +203,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
   % does not change with either.
   e = exponents (max (abs ([c; r(2:n)])));
   f = exponents (max (abs (b(:, live)), [], 1));
-  t = prepare (scaled (c, -e), scaled (r, -e), allreal);
+  t = prepare (scaled (c, -e), scaled (r, -e), allreal, strcmp (route, 'superfast'));
   bs = scaled (b(:, live), -f);
   measured = false (1, k);
   if (strcmp (route, 'dense'))
@@ -296,7 +296,7 @@ function x = solve (t, b)
   % T*x = b as C*z = F*b with C = F*T*D*inv(F) and x = D*inv(F)*z.
   try
     if (isfield (t, 'superfast') && t.superfast)
-      z = hsssolve (2, fft (b, [], 1));
+      z = hsssolve (2, fft (tocomplex (b, t.complexfft), [], 1));
     else
       z = cauchysolve (t.x, t.y, t.G, t.B, fft (b, [], 1));
     end
@@ -324,7 +324,7 @@ function [res, berr, seen] = residual (t, x, b)
   % no smaller residual can be seen: berr is never below that level, and
   % seen says where the residual rose above it.
   n = rows (x);
-  tx = ifft (t.col .* fft ([x; zeros(size (x))], [], 1), [], 1);
+  tx = ifft (t.col .* fft (tocomplex ([x; zeros(size (x))], t.complexfft), [], 1), [], 1);
   tx = tx(1:n, :);
   if (t.real)
     tx = real (tx);
@@ -337,17 +337,30 @@ function [res, berr, seen] = residual (t, x, b)
   berr = max (measured, level);
 end
 
-function t = prepare (c, r, allreal)
+function t = prepare (c, r, allreal, complexfft)
   % What every solve and residual needs: the Cauchy-like form of T, the
-  % circulant that holds T, and the norms of T.
-  [t.x, t.y, t.G, t.B, t.theta] = cauchyform (c, r);
+  % circulant that holds T, and the norms of T.  With complexfft every
+  % transform of the call is of complex data (real data made complex):
+  % FFTW plans a transform of real data at a new length in about 3 ms at
+  % n = 20000, one of complex data in a tenth of that, and at that length
+  % they run about as fast.  The elimination (alone or after the
+  % superfast route) keeps the transforms of real data, and its bits.
+  t.complexfft = complexfft;
+  [t.x, t.y, t.G, t.B, t.theta] = cauchyform (c, r, complexfft);
   n = numel (c);
-  t.col = fft ([c; 0; r(n:-1:2)]);
+  t.col = fft (tocomplex ([c; 0; r(n:-1:2)], complexfft));
   t.norm = infnorm (c, r);
   t.norm2 = norm ([c; r(2:n)]);
   t.real = allreal;
   t.c = c;
   t.r = r;
+end
+
+function a = tocomplex (a, yes)
+  % a as complex data when yes (its transform then planned as complex).
+  if (yes && isreal (a))
+    a = complex (a);
+  end
 end
 
 function a = scaled (a, e)
@@ -363,7 +376,7 @@ function e = exponents (m)
   e(m == 0) = 0;
 end
 
-function [x, y, G, B, theta] = cauchyform (c, r)
+function [x, y, G, B, theta] = cauchyform (c, r, complexfft)
   % The displacement Z1*T - T*Zm1, for the shifts Z1 (corner entry 1) and
   % Zm1 (corner -1), lives in the first row and the last column of T's
   % size: it is g1*h1' + g2*h2' with g1 = e1, h2 = en.  F*Z1*inv(F) =
@@ -377,7 +390,7 @@ function [x, y, G, B, theta] = cauchyform (c, r)
   y = exp (-1i * pi * (2*j + 1) / n);
   first = [c(n:-1:2) - r(2:n); 2 * c(1)];   % row 1 of the displacement, g1 = e1
   last = [0; r(n:-1:2) + c(2:n)];           % column n below row 1, h2 = en
-  G = [ones(n, 1), fft(last)];
+  G = [ones(n, 1), fft(tocomplex (last, complexfft))];
   en = conj (theta(n)) * exp (-2i * pi * (n-1) * j / n) / n;
   B = [fft(conj(theta .* first)) / n, en];
 end
@@ -496,7 +509,7 @@ function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallbac
           rethrow (err);
         end
         route = 'elimination';         % not built here (no LAPACK): the elimination only
-        t.superfast = false;
+        t = prepare (t.c, t.r, t.real, false);
         [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
         return;
       end
@@ -510,6 +523,8 @@ function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallbac
       drop = onCleanup (@() hsssolve (0));
     else
       route = 'superfast, then elimination';
+      t = prepare (t.c, t.r, t.real, false);
+      t.superfast = false;
     end
     enough = 0;
     if (t.superfast)
