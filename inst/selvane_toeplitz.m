@@ -330,25 +330,27 @@ function [res, berr, seen] = residual (t, x, b)
     tx = real (tx);
   end
   res = b - tx;
-  scale = t.norm * max (abs (x), [], 1) + max (abs (b), [], 1);
+  ax = abs (x);
+  scale = t.norm * max (ax, [], 1) + max (abs (b), [], 1);
   measured = max (abs (res), [], 1) ./ scale;
-  level = eps * t.norm2 * sqrt (sum (abs (x) .^ 2, 1)) ./ scale;
+  level = eps * t.norm2 * sqrt (sum (ax .^ 2, 1)) ./ scale;
   seen = measured > level;
   berr = max (measured, level);
 end
 
-function t = prepare (c, r, allreal, complexfft)
+function t = prepare (c, r, allreal, superfast)
   % What every solve and residual needs: the Cauchy-like form of T, the
-  % circulant that holds T, and the norms of T.  With complexfft every
-  % transform of the call is of complex data (real data made complex):
-  % FFTW plans a transform of real data at a new length in about 3 ms at
-  % n = 20000, one of complex data in a tenth of that, and at that length
-  % they run about as fast.  The elimination (alone or after the
+  % circulant that holds T, and the norms of T.  For the superfast route
+  % every transform of the call is of complex data (real data made
+  % complex): FFTW plans a transform of real data at a new length in
+  % about 3 ms at n = 20000, one of complex data in a tenth of that, and
+  % at that length they run about as fast; and the nodes x and y are left
+  % out (hsssolve forms its own).  The elimination (alone or after the
   % superfast route) keeps the transforms of real data, and its bits.
-  t.complexfft = complexfft;
-  [t.x, t.y, t.G, t.B, t.theta] = cauchyform (c, r, complexfft);
+  t.complexfft = superfast;
+  [t.x, t.y, t.G, t.B, t.theta] = cauchyform (c, r, superfast);
   n = numel (c);
-  t.col = fft (tocomplex ([c; 0; r(n:-1:2)], complexfft));
+  t.col = fft (tocomplex ([c; 0; r(n:-1:2)], superfast));
   t.norm = infnorm (c, r);
   t.norm2 = norm ([c; r(2:n)]);
   t.real = allreal;
@@ -376,7 +378,7 @@ function e = exponents (m)
   e(m == 0) = 0;
 end
 
-function [x, y, G, B, theta] = cauchyform (c, r, complexfft)
+function [x, y, G, B, theta] = cauchyform (c, r, superfast)
   % The displacement Z1*T - T*Zm1, for the shifts Z1 (corner entry 1) and
   % Zm1 (corner -1), lives in the first row and the last column of T's
   % size: it is g1*h1' + g2*h2' with g1 = e1, h2 = en.  F*Z1*inv(F) =
@@ -386,11 +388,14 @@ function [x, y, G, B, theta] = cauchyform (c, r, complexfft)
   n = numel (c);
   j = (0:n-1)';
   theta = exp (1i * pi * j / n);
-  x = exp (-2i * pi * j / n);
-  y = exp (-1i * pi * (2*j + 1) / n);
+  x = []; y = [];
+  if (~superfast)
+    x = exp (-2i * pi * j / n);
+    y = exp (-1i * pi * (2*j + 1) / n);
+  end
   first = [c(n:-1:2) - r(2:n); 2 * c(1)];   % row 1 of the displacement, g1 = e1
   last = [0; r(n:-1:2) + c(2:n)];           % column n below row 1, h2 = en
-  G = [ones(n, 1), fft(tocomplex (last, complexfft))];
+  G = [ones(n, 1), fft(tocomplex (last, superfast))];
   en = conj (theta(n)) * exp (-2i * pi * (n-1) * j / n) / n;
   B = [fft(conj(theta .* first)) / n, en];
 end
