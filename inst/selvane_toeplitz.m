@@ -67,7 +67,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   next call with the same n, whose bits are the same; the factors
 %   (about 2.2 KB per unknown) for the call only.  The first solve's
 %   backward error is about 1e-7; refinement as below brings it to eps's
-%   level in two or three more solves.  Columns that it leaves measured
+%   level in three or four more solves.  Columns that it leaves measured
 %   above 8*eps (T too ill-conditioned for single precision) are solved
 %   again by the elimination up to n = 10^5 (where the elimination takes
 %   some seconds on all CPUs, about a minute on one), each keeping the
@@ -92,9 +92,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
 %   and T*d = residual is solved for a correction, one more elimination
 %   each time.  A column is refined again while its backward error at
 %   least halves at each step and stays above what the FFT residual can
-%   see (see berr), at most steps times (default 10); by the superfast
-%   route it also stops once at 4*eps or below (about T\b's own backward
-%   error; a further solve would only confirm it); each column keeps
+%   see (see berr), at most steps times (default 10); each column keeps
 %   its best solution, and a step that does not lower its backward error
 %   is not kept.  Columns refine independently: one that stops is solved
 %   no more while others go on.  steps = 0 (or false) turns refinement
@@ -258,21 +256,17 @@ function x = densesolve (t, b)
   end
 end
 
-function [x, berr, history, seen] = refine (solve, residual, b, steps, enough)
+function [x, berr, history, seen] = refine (solve, residual, b, steps)
   % The first solve, then refinement column by column: a column is solved
   % again on its residual while its backward error halves at each step and
-  % is still above what the FFT residual can see, and above enough when
-  % given; each keeps its best x.
+  % is still above what the FFT residual can see; each keeps its best x.
   % solve (d) solves T*x = d for the columns of d; residual (x, d) gives
   % d - T*x, the backward error of each column and where the residual
   % rose above its rounding (seen, returned for the x kept).
-  if (nargin < 5)
-    enough = 0;
-  end
   x = solve (b);
   [res, berr, seen] = residual (x, b);
   history = berr;
-  active = seen & berr > enough;
+  active = seen;
   for s = 1:steps
     a = find (active);
     if (isempty (a))
@@ -287,7 +281,7 @@ function [x, berr, history, seen] = refine (solve, residual, b, steps, enough)
     res(:, keep) = ress(:, better);
     berr(keep) = berrs(better);
     seen(keep) = seens(better);
-    active(a) = halved & seens & berr(a) > enough;
+    active(a) = halved & seens;
     history(end+1, :) = berr;
   end
 end
@@ -475,15 +469,6 @@ function [tol, leaf] = superfastparameters (precision)
   leaf = 128;
 end
 
-function e = superfastenough ()
-  % The backward error at which the superfast route stops refining a
-  % column: half the warning's 8*eps and about that of T\b (near 1e-15
-  % on random systems of order 2000).  At n = 20000 the third solve comes
-  % to 0.5 to 2 eps on most random systems, so that a fourth would only
-  % confirm it.
-  e = 4 * eps;
-end
-
 function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallback)
   % The superfast route, refined as the elimination is.  Its factors are
   % computed in single precision; columns that refinement leaves measured
@@ -531,12 +516,8 @@ function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallbac
       t = prepare (t.c, t.r, t.real, false);
       t.superfast = false;
     end
-    enough = 0;
-    if (t.superfast)
-      enough = superfastenough ();
-    end
     try
-      [xs, bs, hs, ss] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b(:, todo), steps, enough);
+      [xs, bs, hs, ss] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b(:, todo), steps);
     catch err
       if (precision ~= 1 || ~strcmp (err.identifier, 'selvane:singular'))
         rethrow (err);
@@ -672,12 +653,11 @@ end
 %!  seen = berr > floors(b);
 %!endfunction
 
-%!function [x, berr, history, seen] = refined (seq, floors, steps, varargin)
-%!  % The refinement loop of selvane_toeplitz on scripted backward errors
-%!  % (varargin: the backward error that is enough, when given).
+%!function [x, berr, history, seen] = refined (seq, floors, steps)
+%!  % The refinement loop of selvane_toeplitz on scripted backward errors.
 %!  refine = internal ("refine");
 %!  [x, berr, history, seen] = refine (@(d) ones (size (d)), @(x, b) scripted (seq, floors, x, b), ...
-%!                               1:numel (seq), steps, varargin{:});
+%!                               1:numel (seq), steps);
 %!endfunction
 
 %!function v = floorof (c, r, x, b)
@@ -829,26 +809,6 @@ end
 %!     assert (isequal ({x(j), berr(j), hist(:, j)}, {xj, berrj, [histj; tail]}), "steps %d, column %d", steps, j);
 %!   end
 %! end
-
-%!test
-%! % A backward error that is enough (the superfast route's) stops a
-%! % column at or below it, after the first solve too, and only there;
-%! % 0 (the elimination's, and the default) leaves the rules as they are.
-%! cases = {     % seq, enough, solves kept, history
-%!   [1 .5 .25 .125],    .25,  3,   [1 .5 .25]'          % at enough: stops
-%!   [1 .5 .25 .125],    .2,   4,   [1 .5 .25 .125]'     % above it: goes on
-%!   [1 .5 .25 .125],    1,    1,   1                    % the first solve is enough
-%!   [1 .6 .1],          .05,  2,   [1 .6]'              % halving still rules
-%!   [1 .5 .25 .125],    0,    4,   [1 .5 .25 .125 .125]'  % a fifth step, not halving, stops it
-%! };
-%! for i = 1:rows (cases)
-%!   [seq, enough, solves, history] = cases{i, :};
-%!   [x, berr, hist] = refined ({seq}, 0, 10, enough);
-%!   assert (isequal ({x, berr, hist}, {solves, history(end), history}), ...
-%!           "case %d: x from %d solves, berr %g, history %s", i, x, berr, mat2str (hist'));
-%! end
-%! [x, berr, hist] = refined (cases(:, 1)', zeros (1, rows (cases)), 10, .25);
-%! assert (isequal (x, [3 3 3 2 3]) && isequal (hist(end, :), [.25 .25 .25 .6 .25]), "columns together: %s", mat2str (x));
 
 %!test
 %! % The steps a call may take: the default (steps omitted, or true) is

@@ -16,7 +16,6 @@ function test_superfast ()
     'an independent FFT residual at n = 30000 agrees with berr', @fftresidual
     'beyond n = 1e5, too ill-conditioned for single precision: factored again in double', @doubleretry
     'columns it cannot bring to 8*eps go to the elimination; an exactly singular T still fails', @fallback
-    'refinement stops a column once its berr is at most 4*eps', @enough
     'the same bits for every thread count', @threads
     'the same bits whether K''s bases were held or built for the call, on one thread or four', @heldorbuilt
     'unloaded with clear functions: no mapping, no thread left, the same bits after', @unload
@@ -146,38 +145,6 @@ function doubleretry ()
           route, berr, e);
   expect (rows (history) >= 3 && history(2) > 1e-8 && isequal (history(end), berr), 'history %s', ...
           mat2str (history', 3));
-end
-
-function enough ()
-  % At n = 20000 the third solve brings many random systems to 0.5 to 2
-  % eps: no column is solved again once at 4*eps or below (its later rows
-  % repeat its berr), though its berr halved at the step and stands above
-  % what the FFT residual can see (which alone would go on).  Four
-  % systems of their own seeds, of which one or more stop so.
-  warning ('off', 'selvane:inaccurate', 'local');
-  state = randn ('state');
-  restore = onCleanup (@() randn ('state', state));
-  n = 20000;
-  early = 0;
-  for seed = 1:4
-    randn ('state', seed);
-    c = randn (n, 1); r = randn (n, 1); r(1) = c(1);
-    b = randn (n, 2);
-    [x, berr, history] = selvane_toeplitz (c, r, b, 10, 'superfast');
-    s = cumsum ([0; abs(r(n:-1:2)); abs(c)]);
-    tinf = max (s(n+1:2*n) - s(1:n));
-    level = eps * norm ([c; r(2:n)]) * sqrt (sum (abs (x) .^ 2, 1)) ./ (tinf * max (abs (x), [], 1) + max (abs (b), [], 1));
-    for j = 1:columns (b)
-      h = history(:, j);
-      first = find (h <= 4 * eps, 1);
-      expect (~isempty (first) && all (h(first:end) == h(first)) && berr(j) == h(first), ...
-              'seed %d, column %d: history %s', seed, j, mat2str (h', 3));
-      if (~isempty (first) && first > 1 && h(first) <= h(first - 1) / 2 && h(first) > 1.01 * level(j))
-        early = early + 1;
-      end
-    end
-  end
-  expect (early >= 1, 'no column stopped at 4*eps while halving and seen');
 end
 
 function fallback ()
