@@ -201,7 +201,7 @@ function [x, berr, history, route] = selvane_toeplitz (c, r, b, steps, route, va
   % does not change with either.
   e = exponents (max (abs ([c; r(2:n)])));
   f = exponents (max (abs (b(:, live)), [], 1));
-  t = prepare (scaled (c, -e), scaled (r, -e), allreal);
+  t = prepare (scaled (c, -e), scaled (r, -e), allreal, strcmp (route, 'superfast'));
   bs = scaled (b(:, live), -f);
   measured = false (1, k);
   if (strcmp (route, 'dense'))
@@ -290,7 +290,7 @@ function x = solve (t, b)
   % T*x = b as C*z = F*b with C = F*T*D*inv(F) and x = D*inv(F)*z.
   try
     if (isfield (t, 'superfast') && t.superfast)
-      z = hsssolve (2, fft (b, [], 1));
+      z = hsssolve (2, fft (tocomplex (b, t.complexfft), [], 1));
     else
       z = cauchysolve (t.x, t.y, t.G, t.B, fft (b, [], 1));
     end
@@ -318,30 +318,45 @@ function [res, berr, seen] = residual (t, x, b)
   % no smaller residual can be seen: berr is never below that level, and
   % seen says where the residual rose above it.
   n = rows (x);
-  tx = ifft (t.col .* fft ([x; zeros(size (x))], [], 1), [], 1);
+  tx = ifft (t.col .* fft (tocomplex ([x; zeros(size (x))], t.complexfft), [], 1), [], 1);
   tx = tx(1:n, :);
   if (t.real)
     tx = real (tx);
   end
   res = b - tx;
-  scale = t.norm * max (abs (x), [], 1) + max (abs (b), [], 1);
+  ax = abs (x);
+  scale = t.norm * max (ax, [], 1) + max (abs (b), [], 1);
   measured = max (abs (res), [], 1) ./ scale;
-  level = eps * t.norm2 * sqrt (sum (abs (x) .^ 2, 1)) ./ scale;
+  level = eps * t.norm2 * sqrt (sum (ax .^ 2, 1)) ./ scale;
   seen = measured > level;
   berr = max (measured, level);
 end
 
-function t = prepare (c, r, allreal)
+function t = prepare (c, r, allreal, superfast)
   % What every solve and residual needs: the Cauchy-like form of T, the
-  % circulant that holds T, and the norms of T.
-  [t.x, t.y, t.G, t.B, t.theta] = cauchyform (c, r);
+  % circulant that holds T, and the norms of T.  For the superfast route
+  % every transform of the call is of complex data (real data made
+  % complex): FFTW plans a transform of real data at a new length in
+  % about 3 ms at n = 20000, one of complex data in a tenth of that, and
+  % at that length they run about as fast; and the nodes x and y are left
+  % out (hsssolve forms its own).  The elimination (alone or after the
+  % superfast route) keeps the transforms of real data, and its bits.
+  t.complexfft = superfast;
+  [t.x, t.y, t.G, t.B, t.theta] = cauchyform (c, r, superfast);
   n = numel (c);
-  t.col = fft ([c; 0; r(n:-1:2)]);
+  t.col = fft (tocomplex ([c; 0; r(n:-1:2)], superfast));
   t.norm = infnorm (c, r);
   t.norm2 = norm ([c; r(2:n)]);
   t.real = allreal;
   t.c = c;
   t.r = r;
+end
+
+function a = tocomplex (a, yes)
+  % a as complex data when yes (its transform then planned as complex).
+  if (yes && isreal (a))
+    a = complex (a);
+  end
 end
 
 function a = scaled (a, e)
@@ -357,7 +372,7 @@ function e = exponents (m)
   e(m == 0) = 0;
 end
 
-function [x, y, G, B, theta] = cauchyform (c, r)
+function [x, y, G, B, theta] = cauchyform (c, r, superfast)
   % The displacement Z1*T - T*Zm1, for the shifts Z1 (corner entry 1) and
   % Zm1 (corner -1), lives in the first row and the last column of T's
   % size: it is g1*h1' + g2*h2' with g1 = e1, h2 = en.  F*Z1*inv(F) =
@@ -367,11 +382,14 @@ function [x, y, G, B, theta] = cauchyform (c, r)
   n = numel (c);
   j = (0:n-1)';
   theta = exp (1i * pi * j / n);
-  x = exp (-2i * pi * j / n);
-  y = exp (-1i * pi * (2*j + 1) / n);
+  x = []; y = [];
+  if (~superfast)
+    x = exp (-2i * pi * j / n);
+    y = exp (-1i * pi * (2*j + 1) / n);
+  end
   first = [c(n:-1:2) - r(2:n); 2 * c(1)];   % row 1 of the displacement, g1 = e1
   last = [0; r(n:-1:2) + c(2:n)];           % column n below row 1, h2 = en
-  G = [ones(n, 1), fft(last)];
+  G = [ones(n, 1), fft(tocomplex (last, superfast))];
   en = conj (theta(n)) * exp (-2i * pi * (n-1) * j / n) / n;
   B = [fft(conj(theta .* first)) / n, en];
 end
@@ -481,7 +499,7 @@ function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallbac
           rethrow (err);
         end
         route = 'elimination';         % not built here (no LAPACK): the elimination only
-        t.superfast = false;
+        t = prepare (t.c, t.r, t.real, false);
         [x, berr, history, seen] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b, steps);
         return;
       end
@@ -495,6 +513,8 @@ function [x, berr, history, route, seen] = refinesuperfast (t, b, steps, fallbac
       drop = onCleanup (@() hsssolve (0));
     else
       route = 'superfast, then elimination';
+      t = prepare (t.c, t.r, t.real, false);
+      t.superfast = false;
     end
     try
       [xs, bs, hs, ss] = refine (@(d) solve (t, d), @(y, d) residual (t, y, d), b(:, todo), steps);
