@@ -66,10 +66,12 @@ bool ismatrix(const mxArray *a) { return int64_t(rowsof(a)) * colsof(a) == int64
 
 bool isvector(const mxArray *a) { return rowsof(a) == 1 || colsof(a) == 1 || mxGetNumberOfElements(a) == 0; }
 
+const double *imagof(const mxArray *a) { return mxIsComplex(a) ? mxGetPi(a) : nullptr; }
+
 bool allfinite(const mxArray *a)
 {
     const size_t n = mxGetNumberOfElements(a);
-    const double *re = mxGetPr(a), *im = mxIsComplex(a) ? mxGetPi(a) : nullptr;
+    const double *re = mxGetPr(a), *im = imagof(a);
     for (size_t i = 0; i < n; ++i)
         if (!std::isfinite(re[i]) || (im && !std::isfinite(im[i]))) return false;
     return true;

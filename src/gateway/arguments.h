@@ -46,4 +46,7 @@ bool isvector(const mxArray *a);
 /* Whether an array that checkarray passed has no Inf or NaN, in its real or imaginary parts. */
 bool allfinite(const mxArray *a);
 
+/* The imaginary parts of a double array, or null when it is real. */
+const double *imagof(const mxArray *a);
+
 #endif

@@ -49,8 +49,6 @@ namespace {
 
 const char *const names[6] = {"x", "y", "G", "B", "b", "z"};
 
-const double *imagof(const mxArray *a) { return mxIsComplex(a) ? mxGetPi(a) : nullptr; }
-
 }  // namespace
 
 void cauchysolve(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])

@@ -155,8 +155,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
                 }
                 if (!info) {
                     std::unique_ptr<ulvfactor> f(new ulvfactor);
-                    info = factor(*f, *heldbasis, mxGetPr(G), mxIsComplex(G) ? mxGetPi(G) : nullptr, mxGetPr(B),
-                                  mxIsComplex(B) ? mxGetPi(B) : nullptr, threads, insingle);
+                    info = factor(*f, *heldbasis, mxGetPr(G), imagof(G), mxGetPr(B), imagof(B), threads, insingle);
                     if (!info) heldfactor = std::move(f);
                 }
             } catch (const std::bad_alloc &) {
@@ -183,12 +182,11 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
         checkarray(prhs[1], "b", text);
         if (!heldfactor) refuse("selvane:badArgument", "hsssolve: no factors held (factor first)");
         const int n = heldfactor->n;
-        if (rowsof(prhs[1]) != n ||
-            int64_t(rowsof(prhs[1])) * colsof(prhs[1]) != int64_t(mxGetNumberOfElements(prhs[1])))
+        if (rowsof(prhs[1]) != n || !ismatrix(prhs[1]))
             refusef("selvane:badArgument", text, "hsssolve: b must have %d rows", n);
         if (!allfinite(prhs[1])) refuse("selvane:notFinite", "hsssolve: b must be finite");
         const int k = colsof(prhs[1]);
-        const double *br = mxGetPr(prhs[1]), *bi = mxIsComplex(prhs[1]) ? mxGetPi(prhs[1]) : nullptr;
+        const double *br = mxGetPr(prhs[1]), *bi = imagof(prhs[1]);
         plhs[0] = mxCreateNumericMatrix_700(n, k, mxDOUBLE_CLASS, mxCOMPLEX);
         int info = 0;
         bool nomemory = false;
