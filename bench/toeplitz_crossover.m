@@ -28,8 +28,8 @@ function toeplitz_crossover (sizes, kind, rounds)
           'auto held', 'first', 'auto/faster', 'first', 'auto route');
   routes = {'elimination', 'superfast', 'auto'};
   for n = sizes
-    [c, r, b] = randomsystem (n, kind);
-    [c2, r2, b2] = randomsystem (n + 7, kind);
+    [c, r, b] = random_toeplitz (n, kind);
+    [c2, r2, b2] = random_toeplitz (n + 7, kind);
     held = inf (1, 3); first = inf (1, 3);
     for k = 1:rounds
       for q = 1:3
@@ -41,14 +41,4 @@ function toeplitz_crossover (sizes, kind, rounds)
     printf ('%6d %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %12.2f %12.2f %s\n', n, held(1), first(1), held(2), ...
             first(2), held(3), first(3), held(3) / min (held(1:2)), first(3) / min (first(1:2)), route);
   end
-end
-
-function [c, r, b] = randomsystem (n, kind)
-  if (strcmp (kind, 'real'))
-    c = randn (n, 1); r = randn (n, 1);
-  else
-    c = complex (randn (n, 1), randn (n, 1)); r = complex (randn (n, 1), randn (n, 1));
-  end
-  r(1) = c(1);
-  b = randn (n, 1);
 end

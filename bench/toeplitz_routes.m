@@ -31,13 +31,7 @@ function toeplitz_routes (sizes, kind)
   last = [];
   baseline = memory_kb ('VmRSS');
   for n = sizes
-    if (strcmp (kind, 'real'))
-      c = randn (n, 1); r = randn (n, 1);
-    else
-      c = complex (randn (n, 1), randn (n, 1)); r = complex (randn (n, 1), randn (n, 1));
-    end
-    r(1) = c(1);
-    b = randn (n, 1);
+    [c, r, b] = random_toeplitz (n, kind);
     calls = max (1, min (5, round (2e5 / n)));
     t = inf (1, 5);
     reset_peak ();
