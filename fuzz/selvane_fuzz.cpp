@@ -53,6 +53,7 @@
 #include <vector>
 
 using namespace callcode;
+using mexhost::elementsize;
 
 namespace {
 
@@ -131,25 +132,6 @@ double rowscale(uint8_t c)
 }
 
 // ---------------------------------------------------------------- the call as data
-
-size_t elementsize(mxClassID c)
-{
-    switch (c) {
-    case mxDOUBLE_CLASS:
-    case mxINT64_CLASS:
-    case mxUINT64_CLASS: return 8;
-    case mxSINGLE_CLASS:
-    case mxINT32_CLASS:
-    case mxUINT32_CLASS: return 4;
-    case mxINT16_CLASS:
-    case mxUINT16_CLASS:
-    case mxCHAR_CLASS: return 2;
-    case mxINT8_CLASS:
-    case mxUINT8_CLASS:
-    case mxLOGICAL_CLASS: return 1;
-    default: return 0;
-    }
-}
 
 bool numeric(mxClassID c) { return c >= mxDOUBLE_CLASS && c <= mxUINT64_CLASS; }
 

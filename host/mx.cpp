@@ -8,6 +8,7 @@
  * reclaimed by the caller's side (mexhost.cpp).
  */
 #include "callscope.h"
+#include "mexhost.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -33,11 +34,6 @@ callscope &scope()
 }
 
 }  // namespace detail
-}  // namespace mexhost
-
-namespace {
-
-using mexhost::detail::scope;
 
 std::size_t elementsize(mxClassID c)
 {
@@ -57,6 +53,13 @@ std::size_t elementsize(mxClassID c)
     default: return 0;  // cells, structs and the rest carry no numeric data here
     }
 }
+
+}  // namespace mexhost
+
+namespace {
+
+using mexhost::elementsize;
+using mexhost::detail::scope;
 
 std::size_t elementcount(const std::vector<int> &dims)
 {

@@ -56,6 +56,9 @@ array classscalar(mxClassID classid, double value);
 array shapedarray(mxClassID classid, int rows, int cols, bool complex);
 // Mark an array as sparse (the stand-in keeps dense storage all the same).
 void setsparse(mxArray *a, bool sparse);
+// The bytes of one element of a class; 0 for classes that carry no numeric
+// data (cells, structs and the rest).
+std::size_t elementsize(mxClassID c);
 
 // Values of a double array (imaginary parts zero when it is real); none for
 // arrays of other classes.
