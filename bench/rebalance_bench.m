@@ -46,14 +46,6 @@ function rebalance_bench (sizes, reps)
   end
 end
 
-function v = ifelse (c, a, b)
-  if (c)
-    v = a;
-  else
-    v = b;
-  end
-end
-
 function putback (threads)
   unsetenv ('SELVANE_BENCH_REBALANCE');
   if (isempty (threads))

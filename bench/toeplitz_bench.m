@@ -48,17 +48,9 @@ function toeplitz_bench (sizes, kernels)
       end
     end
     for j = 1:nk
-      printf ('%7d %-8s %10.4f %10.4f %10.4f %10s %14.2f %16.2f\n', n, ifelse_text (isempty (kernels{j}), 'auto', ...
-              kernels{j}), t(j, :), tl, ifelse_text (isfinite (tb), sprintf ('%.4f', tb), '-'), t(j, 1) / tl, ...
+      printf ('%7d %-8s %10.4f %10.4f %10.4f %10s %14.2f %16.2f\n', n, ifelse (isempty (kernels{j}), 'auto', ...
+              kernels{j}), t(j, :), tl, ifelse (isfinite (tb), sprintf ('%.4f', tb), '-'), t(j, 1) / tl, ...
               t(j, 2) / tl);
     end
-  end
-end
-
-function s = ifelse_text (cond, a, b)
-  if (cond)
-    s = a;
-  else
-    s = b;
   end
 end
