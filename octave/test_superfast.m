@@ -164,6 +164,14 @@ function fallback ()
   expect (all (berr >= 0.5 * e), 'berr %s below the exact %s', mat2str (berr, 3), mat2str (e, 3));
   [~, berre] = selvane_toeplitz (c, r, b, 10, 'elimination');
   expect (all (berr <= berre), 'berr %s, the elimination''s %s', mat2str (berr, 3), mat2str (berre, 3));
+  % a column that one step of refinement leaves above 8*eps (about 5e-13
+  % here: single precision's factors gain about seven digits a step) goes
+  % on to the elimination too, which brings it to 8*eps
+  randn ('state', 4);
+  [c2, r2] = toeplitz_family ('complex', 1200);
+  [~, berr2, history2, route] = selvane_toeplitz (c2, r2, randn (1200, 1), 1, 'superfast');
+  expect (strcmp (route, 'superfast, then elimination') && history2(2) > 8 * eps && berr2 <= 8 * eps, ...
+          'route %s, history %s', route, mat2str (history2', 3));
   old = getenv ('SELVANE_NUM_THREADS');
   back = onCleanup (@() setenv ('SELVANE_NUM_THREADS', old));
   setenv ('SELVANE_NUM_THREADS', '1');
@@ -269,7 +277,14 @@ function routes ()
   [~, ~, ~, route] = selvane_toeplitz (c(1:300), r(1:300), b(1:300));
   expect (strcmp (route, 'dense'), 'n = 300: %s', route);
   [~, ~, ~, route] = selvane_toeplitz (c, r, b, [], 'auto');
-  expect (any (strcmp (route, {'elimination', 'superfast'})), 'n = 600: %s', route);
+  expect (strcmp (route, 'elimination'), 'n = 600: %s', route);
+  % the crossover the help documents: the superfast route from n = 1200 on
+  [c2, r2] = toeplitz_family ('complex', 1200);
+  b2 = randn (1200, 1);
+  [~, ~, ~, route] = selvane_toeplitz (c2(1:1199), r2(1:1199), b2(1:1199));
+  expect (strcmp (route, 'elimination'), 'n = 1199: %s', route);
+  [~, ~, ~, route] = selvane_toeplitz (c2, r2, b2);
+  expect (strcmp (route, 'superfast'), 'n = 1200: %s', route);
   % zero columns and many right-hand sides
   B = [randn(600, 3), zeros(600, 1)];
   [x, berr, history] = selvane_toeplitz (c, r, B, 10, 'superfast');
